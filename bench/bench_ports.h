@@ -56,7 +56,7 @@ class NullView : public editor::EditorView {
     void FocusControl(editor::Control) override {}
     void JobModifiedChanged(bool) override {}
     void SetPreviewHeight(double) override {}
-    void ShowSegments() override {}
+    void ShowSegments(const model::SegmentNode*, const model::JobSettings&) override {}
     void SetStatusText(std::string_view) override {}
     void ShowStatus() override {}
     void HideStatus() override {}

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_ports.h"
 #include "editor/Editor.h"
@@ -28,11 +30,21 @@ using bench::SilentPrompts;
 class StripView : public bench::NullView {
   public:
     void SetPreviewHeight(double mm) override { strip->SetPreviewHeight(mm); }
-    void ShowSegments() override {
-        strip->ShowSegments(editor->segments().head(), editor->settings());
+    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override {
+        strip->ShowSegments(head, settings);
+    }
+    // Posted calls run when the command has returned, as the window's event loop runs them.
+    void PostCall(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void RunPosted() {
+        while (!posted.empty()) {
+            auto call = std::move(posted.front());
+            posted.erase(posted.begin());
+            call();
+        }
     }
     ui::CMyPrintView* strip = nullptr;
     Editor* editor = nullptr;
+    std::vector<std::function<void()>> posted;
 };
 
 class NoClock : public printing::Clock {
@@ -92,6 +104,22 @@ BENCHMARK(BM_PaintStrip)
     ->Args({1000, 1, 1})
     ->Args({1000, 1, 2})
     ->Unit(benchmark::kMicrosecond);
+
+// A typed cell committed at 1000 rows (repeat 100) once 打印预览 has shown the strip: the commit
+// and the strip laid out again after it.
+void BM_CommitWithStripShown(benchmark::State& state) {
+    Job job(1000, 100, false);
+    job.editor.OnPreview();
+    const std::string texts[] = {"K1-A", "K1-B"};
+    int i = 0;
+    for (auto _ : state) {
+        job.editor.CommitCell(500, COL_TEXT, texts[i++ % 2], false);
+        job.view.RunPosted();
+    }
+    state.counters["copies"] =
+        static_cast<double>(job.strip.picture()->previewLayout().copy_count());
+}
+BENCHMARK(BM_CommitWithStripShown)->Unit(benchmark::kMillisecond);
 
 // 1000 rows × repeat 100 × serial 0..999: compile, lay out, and scroll to the end.
 void BM_PreviewHundredMillionCopies(benchmark::State& state) {

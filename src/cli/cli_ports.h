@@ -65,7 +65,7 @@ class CliView final : public editor::EditorView {
     void FocusControl(editor::Control) override {}
     void JobModifiedChanged(bool) override {}
     void SetPreviewHeight(double) override {}
-    void ShowSegments() override {}
+    void ShowSegments(const model::SegmentNode*, const model::JobSettings&) override {}
     void SetStatusText(std::string_view text) override;
     void ShowStatus() override {}
     void HideStatus() override {}

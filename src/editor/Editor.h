@@ -161,7 +161,8 @@ class Editor {
 
     // 32779 print.
     void OnPrint();
-    // 32782 "打印预览": compiles in the edit form and shows the job in the preview strip.
+    // 32782 "打印预览": compiles in the edit form and shows the job in the preview strip. From
+    // then on the strip is laid out again after every command that changes the job.
     void OnPreview();
     // Printable height of the material for the preview; nothing for a parameter index the material
     // does not have, which leaves the strip's height as it was.
@@ -240,6 +241,13 @@ class Editor {
     // Whether the job now is the job of `s` (compilation results and the current row aside).
     bool SameJobAsNow(const JobSnapshot& s) const;
     void MarkSaved();
+    // The job changed: once 打印预览 has shown the strip, it is laid out again after the command.
+    void PreviewJobChanged();
+    // Lays the strip out from a copy of the records compiled in the edit form, so the records,
+    // their counters and the compilation results stay as the last command left them.
+    void RefreshPreview();
+    bool preview_shown_ = false;
+    bool preview_refresh_posted_ = false;
     // Tells the view when the job starts or stops differing from the saved one.
     void TellModified();
     // Held for the length of a command: the job before it becomes an undo step when the command

@@ -63,11 +63,7 @@ void Editor::RestoreSnapshot(JobSnapshot s) {
     SegmentGrid::Contents contents;
     contents.rows.reserve(s.rows.size());
     for (const std::shared_ptr<const RowState>& r : s.rows) {
-        model::SegmentNode* n = segments_.push_back(s.settings);
-        model::SegmentNode* prev = n->prev;
-        *n = r->record;
-        n->prev = prev;
-        n->next = nullptr;
+        segments_.push_back_copy(r->record);
         contents.rows.push_back(r->row);
     }
     contents.header_states = s.header_states;
@@ -144,6 +140,7 @@ Editor::Step::~Step() {
     }
     e_.redo_.clear();
     e_.TellModified();
+    e_.PreviewJobChanged();
 }
 
 std::function<void()> Editor::WithinStep(std::function<void()> call) {
@@ -170,6 +167,7 @@ void Editor::Undo() {
     undo_.pop_back();
     RestoreSnapshot(std::move(s));
     TellModified();
+    PreviewJobChanged();
 }
 
 void Editor::Redo() {
@@ -185,6 +183,7 @@ void Editor::Redo() {
     redo_.pop_back();
     RestoreSnapshot(std::move(s));
     TellModified();
+    PreviewJobChanged();
 }
 
 std::size_t Editor::HistoryBytes() const {

@@ -1,5 +1,6 @@
 // The preview command.
 #include "editor/Editor.h"
+#include "editor/compile.h"
 
 namespace qvprt::editor {
 
@@ -22,7 +23,27 @@ void Editor::OnPreview() {
     if (const std::optional<double> mm = PreviewHeightMm(settings_)) {
         view_.SetPreviewHeight(*mm);
     }
-    view_.ShowSegments();
+    preview_shown_ = true;
+    view_.ShowSegments(segments_.head(), settings_);
+}
+
+void Editor::PreviewJobChanged() {
+    if (!preview_shown_ || preview_refresh_posted_) {
+        return;
+    }
+    // Once per burst of commands: the strip is laid out when the last of them has returned.
+    preview_refresh_posted_ = true;
+    view_.PostCall([this] { RefreshPreview(); });
+}
+
+void Editor::RefreshPreview() {
+    preview_refresh_posted_ = false;
+    model::SegmentList copy;
+    for (const model::SegmentNode* n = segments_.head(); n != nullptr; n = n->next) {
+        copy.push_back_copy(*n);
+    }
+    editor::CompileSegments(true, grid_, settings_, copy.head(), current_row_);
+    view_.ShowSegments(copy.head(), settings_);
 }
 
 }  // namespace qvprt::editor

@@ -9,6 +9,11 @@
 
 #include "editor/serial_numbers.h"
 
+namespace qvprt::model {
+struct JobSettings;
+struct SegmentNode;
+}  // namespace qvprt::model
+
 namespace qvprt::editor {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Error };
@@ -83,9 +88,11 @@ class EditorView {
     // The job started (true) or stopped differing from the last file opened, saved or written.
     virtual void JobModifiedChanged(bool modified) = 0;
 
-    // The preview strip.
+    // The preview strip. ShowSegments lays the list from `head` out at once and keeps nothing of
+    // it: the records may be a copy that goes when the call returns.
     virtual void SetPreviewHeight(double millimetres) = 0;
-    virtual void ShowSegments() = 0;
+    virtual void ShowSegments(const model::SegmentNode* head,
+                              const model::JobSettings& settings) = 0;
 
     // The print status window.
     virtual void SetStatusText(std::string_view text) = 0;

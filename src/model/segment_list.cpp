@@ -66,6 +66,20 @@ SegmentNode* SegmentList::insert_after(SegmentNode* record, const JobSettings& s
     return n;
 }
 
+SegmentNode* SegmentList::push_back_copy(const SegmentNode& record) {
+    auto* n = new SegmentNode(record);
+    n->prev = tail_;
+    n->next = nullptr;
+    if (tail_ != nullptr) {
+        tail_->next = n;
+    } else {
+        head_ = n;
+    }
+    tail_ = n;
+    ++size_;
+    return n;
+}
+
 SegmentNode* SegmentList::erase(SegmentNode* record) {
     if (record == nullptr) {
         return nullptr;

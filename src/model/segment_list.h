@@ -90,6 +90,8 @@ class SegmentList {
     // `record` is null.
     SegmentNode* insert_after(SegmentNode* record, const JobSettings& s);
     SegmentNode* push_back(const JobSettings& s) { return insert_after(tail_, s); }
+    // A copy of `record`'s fields, linked at the end of this list (its own links are not taken).
+    SegmentNode* push_back_copy(const SegmentNode& record);
     // Unlinks and frees `record`; answers the record that takes its place: the next one, else the
     // previous one, else nullptr when it was alone.
     SegmentNode* erase(SegmentNode* record);

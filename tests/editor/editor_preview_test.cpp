@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/editor_access.h"
 #include "fake_ports.h"
 #include "text/bytes.h"
 
@@ -56,6 +61,104 @@ TEST(PreviewCommand, CommitsAndCompilesBeforeShowing) {
     EXPECT_EQ(n->enabled, 0);
     EXPECT_EQ(f.view.previews, 1);
     EXPECT_TRUE(f.prompts.messages.empty());
+}
+
+// Once 打印预览 has shown the strip, it follows the job: every command that changes it lays the
+// strip out again when the command has returned, from the records as they are then.
+TEST(PreviewCommand, StripFollowsTheJobAfterEachCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorFixture&)> command;
+        std::vector<std::string> shown;  // empty: the strip keeps what it showed
+    };
+    const Case cases[] = {
+        {"cell commit",
+         [](EditorFixture& f) { f.editor.CommitCell(1, COL_TEXT, "X9", false); },
+         {"A1", "*X9", "C3"}},
+        {"row unticked", [](EditorFixture& f) { f.editor.SetRowCheck(0, false); }, {"*B2", "C3"}},
+        {"rows deleted",
+         [](EditorFixture& f) {
+             f.editor.SetRowCheck(0, false);
+             f.editor.SetRowCheck(2, false);
+             f.prompts.answers = {true};
+             f.editor.DeleteCheckedRows();
+             f.editor.SetRowCheck(0, true);
+             f.editor.SetRowCheck(1, true);
+         },
+         {"A1", "*C3"}},
+        {"row added at the end", [](EditorFixture& f) { f.editor.AddRow(); }, {"A1", "B2", "C3"}},
+        {"undo of a commit",
+         [](EditorFixture& f) {
+             f.editor.CommitCell(1, COL_TEXT, "X9", false);
+             f.view.RunPosted();
+             f.editor.Undo();
+         },
+         {"A1", "*B2", "C3"}},
+        {"paste of a range",
+         [](EditorFixture& f) { f.editor.PasteText("P1\tQ1\nP2\n"); },
+         {"A1", "*P1" + text::gbk_to_utf8(std::string(1, model::CODE_LINE_BREAK)) + "Q1", "P2"}},
+        {"superscript mark and its posted commit",
+         [](EditorFixture& f) { f.editor.OnSuperscript(); },
+         {"A1", "*B2" + text::gbk_to_utf8(model::MARK_SUPERSCRIPT), "C3"}},
+        {"a click that only moves the current row",
+         [](EditorFixture& f) { f.editor.OnRowClicked(2, COL_TEXT); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        f.TypeRows({"A1", "B2", "C3"});
+        f.editor.OnRowClicked(1, COL_TEXT);
+        f.editor.OnPreview();
+        ASSERT_EQ(f.view.shown, (std::vector<std::string>{"A1", "*B2", "C3"}));
+        const int previews = f.view.previews;
+        c.command(f);
+        f.view.RunPosted();
+        if (c.shown.empty()) {
+            EXPECT_EQ(f.view.previews, previews);
+        } else {
+            EXPECT_EQ(f.view.shown, c.shown);
+            EXPECT_GT(f.view.previews, previews);
+            // What the command itself would show now.
+            f.editor.OnPreview();
+            EXPECT_EQ(f.view.shown, c.shown);
+        }
+    }
+}
+
+TEST(PreviewCommand, StripStaysEmptyUntilThePreviewCommand) {
+    EditorFixture f;
+    f.TypeRows({"A1", "B2"});
+    f.view.RunPosted();
+    EXPECT_EQ(f.view.previews, 0);
+}
+
+// The strip is laid out from a copy: a refresh after a print leaves the records in the printer
+// form the print compiled, and the counters of the last compilation, as they were.
+TEST(PreviewCommand, RefreshLeavesRecordsAndCountersAlone) {
+    EditorFixture f;
+    f.TypeRows({"A1", "x"});
+    f.editor.OnPreview();
+    f.editor.CommitCell(0, COL_TEXT, "B7", false);
+    // Cells as a refused two-line commit leaves them: longer than a record holds.
+    testing::Grid(f.editor).SetCellText(1, COL_TEXT, std::string(40, 'x'));
+    testing::Grid(f.editor).SetCellText(1, COL_TEXT2, std::string(20, 'y'));
+    f.editor.CompileSegments(false);
+    const int overlong = f.editor.overlong_count();
+    const int cut = f.editor.cut_count();
+    ASSERT_GT(cut, 0);
+    std::vector<model::SegmentNode> records;
+    for (const model::SegmentNode* n = f.editor.segments().head(); n != nullptr; n = n->next) {
+        records.push_back(*n);
+    }
+    f.view.RunPosted();
+    EXPECT_EQ(f.view.shown.front(), "B7");
+    EXPECT_EQ(f.editor.overlong_count(), overlong);
+    EXPECT_EQ(f.editor.cut_count(), cut);
+    std::size_t i = 0;
+    for (const model::SegmentNode* n = f.editor.segments().head(); n != nullptr; n = n->next, ++i) {
+        EXPECT_TRUE(*n == records[i]) << "record " << i;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "editor/ports.h"
 #include "printing/clock.h"
 #include "printing/sim_printer.h"
+#include "text/bytes.h"
 #include "text/gbk.h"
 
 namespace qvprt::editor::testing {
@@ -109,7 +110,19 @@ class FakeView : public EditorView {
     void FocusControl(Control c) override { focused.push_back(c); }
     void JobModifiedChanged(bool m) override { modified = m; }
     void SetPreviewHeight(double mm) override { preview_heights.push_back(mm); }
-    void ShowSegments() override { ++previews; }
+    // What the strip was given, kept as the texts of the records it would draw (enabled, not
+    // empty) with "*" before the current one.
+    void ShowSegments(const model::SegmentNode* head, const model::JobSettings&) override {
+        ++previews;
+        shown.clear();
+        for (const model::SegmentNode* n = head; n != nullptr; n = n->next) {
+            if (n->enabled != 0 && n->text_length != 0) {
+                shown.push_back(
+                    (n->is_current != 0 ? "*" : "") +
+                    text::gbk_to_utf8(std::string_view(n->text.data(), n->text_length)));
+            }
+        }
+    }
     void SetStatusText(std::string_view t) override { status.push_back(text::gbk_to_utf8(t)); }
     void ShowStatus() override { status.push_back("<show>"); }
     void HideStatus() override { status.push_back("<hide>"); }
@@ -137,6 +150,7 @@ class FakeView : public EditorView {
     std::vector<Control> focused;
     std::vector<double> preview_heights;
     int previews = 0;
+    std::vector<std::string> shown;
     std::vector<std::string> status;
     bool status_exists = true;
     int answer = 0;

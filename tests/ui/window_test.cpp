@@ -17,11 +17,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "text/gbk.h"
 #include "ui/editor/AboutDlg.h"
 #include "ui/editor/QvprtTestApp.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/preview/MyPrintView.h"
 #include "ui/preview/MyState.h"
+#include "ui/preview/MyStatic.h"
 #include "ui/style.h"
 #include "ui_helpers.h"
 
@@ -780,6 +782,34 @@ class WindowTest : public QObject {
                 QVERIFY2(w->dlg->toolbar()->widgetForAction(a)->isVisible(), qPrintable(a->text()));
             }
         }
+    }
+
+    // After 打印预览 the strip and its summary line follow every change of the job, once the
+    // command has returned.
+    void previewStripFollowsTheJob() {
+        auto shown = [this] {
+            QStringList v;
+            for (const layout::PreviewSegment& s :
+                 w->dlg->previewWindow()->picture()->previewLayout().segments()) {
+                v << QString::fromStdString(text::gbk_to_utf8(s.text));
+            }
+            return v;
+        };
+        w->ClickCell(0, COL_TEXT);
+        Type(w->Editor(), QStringLiteral("A1"));
+        QTest::keyClick(w->Editor(), Qt::Key_Return);
+        QVERIFY(shown().isEmpty());  // nothing before the command
+        w->dlg->command(ID_PREVIEW)->trigger();
+        QCOMPARE(shown(), QStringList({"A1"}));
+        w->ClickCell(1, COL_TEXT);
+        Type(w->Editor(), QStringLiteral("B2"));
+        QTest::keyClick(w->Editor(), Qt::Key_Return);
+        QTRY_COMPARE(shown(), QStringList({"A1", "B2"}));
+        QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共2段")));
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+        QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(shown(), QStringList({"A1"}));
+        QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
     void printSendsTheJobAndReportsInTheStatusWindow() {

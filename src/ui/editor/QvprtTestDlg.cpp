@@ -748,12 +748,12 @@ void CQvprtTestDlg::SetPreviewHeight(double millimetres) {
     }
 }
 
-void CQvprtTestDlg::ShowSegments() {
+void CQvprtTestDlg::ShowSegments(const model::SegmentNode* head,
+                                 const model::JobSettings& settings) {
     if (preview_window_ != nullptr) {
-        preview_window_->ShowSegments(editor_->segments().head(), editor_->settings());
+        preview_window_->ShowSegments(head, settings);
     }
-    summary_->setText(FromGbk(printing::job_summary_text(
-        printing::summarize_job(editor_->segments().head(), editor_->settings()))));
+    summary_->setText(FromGbk(printing::job_summary_text(printing::summarize_job(head, settings))));
 }
 
 void CQvprtTestDlg::SetStatusText(std::string_view text) {

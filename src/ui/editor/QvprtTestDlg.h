@@ -90,7 +90,7 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     void FocusControl(editor::Control control) override;
     void JobModifiedChanged(bool modified) override;
     void SetPreviewHeight(double millimetres) override;
-    void ShowSegments() override;
+    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override;
     void SetStatusText(std::string_view text) override;
     void ShowStatus() override;
     void HideStatus() override;

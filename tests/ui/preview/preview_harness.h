@@ -21,9 +21,9 @@ class StripView : public editor::testing::FakeView {
         FakeView::SetPreviewHeight(mm);
         strip->SetPreviewHeight(mm);
     }
-    void ShowSegments() override {
-        FakeView::ShowSegments();
-        strip->ShowSegments(editor->segments().head(), editor->settings());
+    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override {
+        FakeView::ShowSegments(head, settings);
+        strip->ShowSegments(head, settings);
     }
     CMyPrintView* strip = nullptr;
     editor::Editor* editor = nullptr;
