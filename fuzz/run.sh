@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fills each reader's corpus with the files the tests write (and, for the spreadsheet readers, the
-# shared samples), then fuzzes one reader after the other at the lowest priority (one process each:
-# the machine is shared), each until it has run RUNS inputs or the seconds have passed.
-# Usage: [RUNS=n] fuzz/run.sh [seconds per reader, default 300] [readers...]
+# shared samples), then fuzzes the readers at the lowest priority, PARALLEL of them at a time (one
+# process each; default 1: the machine is shared), each until it has run RUNS inputs or the seconds
+# have passed.
+# Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] fuzz/run.sh [seconds per reader, default 300] [readers...]
 # Readers: project udisk csv xls xlsx ods (default: all); RUNS defaults to 10^7. Each reader's
 # executions and any sanitizer report are printed; logs and crash inputs stay in build/fuzz/work.
 # Not part of CI.
@@ -10,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 runs="${RUNS:-10000000}"
+parallel="${PARALLEL:-1}"
 shift || true
 readers=("$@")
 [ ${#readers[@]} -eq 0 ] && readers=(project udisk csv xls xlsx ods)
@@ -58,12 +60,35 @@ for kind, names in (("xlsx", ["_rels/.rels", "xl/workbook.xml", "xl/_rels/workbo
 PY
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
-for reader in "${readers[@]}"; do
+# Spreadsheet inputs are kept short: every structure the readers know (quoting, both encodings,
+# the 1000-row cap, shared strings, styles, BIFF records) fits in a few KB, while inputs of
+# 128 KB spend each run converting a whole sample and run ten times fewer inputs. The test
+# samples read the full-size files. Job files keep room for a full 61440-byte block.
+max_len() {
+  if [ -n "${MAX_LEN:-}" ]; then echo "$MAX_LEN"; return; fi
+  case "$1" in
+    csv) echo 8192 ;;
+    xls | xlsx | ods) echo 16384 ;;
+    *) echo 131072 ;;
+  esac
+}
+fuzz_one() {
+  local reader=$1 unwind=""
   # The suppression for libgsf matches only a stack unwound in full.
-  [ "$reader" = xls ] && unwind=":fast_unwind_on_malloc=0" || unwind=""
+  [ "$reader" = xls ] && unwind=":fast_unwind_on_malloc=0"
   ASAN_OPTIONS="detect_leaks=1$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
-    -runs="$runs" -max_total_time="$seconds" -max_len=131072 -print_final_stats=1 -artifact_prefix="$work/${reader}-" "$work/$reader" \
-    >"$work/${reader}.log" 2>&1 || true
+    -runs="$runs" -max_total_time="$seconds" -max_len="$(max_len "$reader")" -print_final_stats=1 \
+    -artifact_prefix="$work/${reader}-" "$work/$reader" >"$work/${reader}.log" 2>&1 || true
   echo "$reader: $(grep -Eo 'number_of_executed_units: [0-9]+' "$work/${reader}.log" || echo '?')" \
     "$(grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$work/${reader}.log" | head -2 || true)"
+}
+running=0
+for reader in "${readers[@]}"; do
+  fuzz_one "$reader" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
 done
+wait
