@@ -5,15 +5,17 @@
 #include <QTest>
 
 #include "ui/editor/QvprtTestApp.h"
+#include "ui/preview/MyPrintView.h"
+#include "ui/preview/MyStatic.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
 namespace {
 
-// Types each text into the text cell of its own row.
+// Types each text into the text cell of its own row, adding rows as needed.
 void TypeRows(testing::Window& w, const QStringList& rows) {
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
+        if (w.grid()->model()->rowCount() <= i) {
             w.dlg->command(ID_ADD_ROW)->trigger();
         }
         w.ClickCell(i, editor::COL_TEXT);
@@ -47,6 +49,22 @@ class ScreenshotTest : public QObject {
                                   QStringLiteral("N-PE 接地"), QStringLiteral("KM1:13")};
         TypeRows(w, rows);
         Save(w, "main-window");
+    }
+
+    // The strip after 打印预览 and then two more typed rows and a changed one: it shows the job as
+    // it is now, not as it was at the command.
+    void previewAfterLaterEdits() {
+        testing::Window w;
+        w.dlg->setWindowState(Qt::WindowNoState);
+        w.dlg->resize(1280, 800);
+        TypeRows(w, {QStringLiteral("L1-101"), QStringLiteral("L1-102")});
+        w.dlg->command(ID_PREVIEW)->trigger();
+        TypeRows(w, {QStringLiteral("L1-101"), QStringLiteral("改 102"), QStringLiteral("新 103"),
+                     QStringLiteral("新 104")});
+        QApplication::processEvents();
+        QCOMPARE(w.dlg->previewWindow()->picture()->previewLayout().segments().size(),
+                 std::size_t{4});
+        Save(w, "preview-after-edits");
     }
 
     // Shared samples taken in through the Excel导入 button, one shot each.
