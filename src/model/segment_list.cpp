@@ -49,6 +49,14 @@ SegmentList& SegmentList::operator=(SegmentList&& other) noexcept {
 SegmentNode* SegmentList::insert_after(SegmentNode* record, const JobSettings& s) {
     auto* n = new SegmentNode;
     init_segment_defaults(*n, s);
+    return link_after(record, n);
+}
+
+SegmentNode* SegmentList::push_back_copy(const SegmentNode& record) {
+    return link_after(tail_, new SegmentNode(record));
+}
+
+SegmentNode* SegmentList::link_after(SegmentNode* record, SegmentNode* n) {
     SegmentNode* next = record != nullptr ? record->next : head_;
     n->prev = record;
     n->next = next;
@@ -62,20 +70,6 @@ SegmentNode* SegmentList::insert_after(SegmentNode* record, const JobSettings& s
     } else {
         tail_ = n;
     }
-    ++size_;
-    return n;
-}
-
-SegmentNode* SegmentList::push_back_copy(const SegmentNode& record) {
-    auto* n = new SegmentNode(record);
-    n->prev = tail_;
-    n->next = nullptr;
-    if (tail_ != nullptr) {
-        tail_->next = n;
-    } else {
-        head_ = n;
-    }
-    tail_ = n;
     ++size_;
     return n;
 }

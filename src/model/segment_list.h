@@ -106,6 +106,9 @@ class SegmentList {
     const SegmentNode* at(int index) const;
 
   private:
+    // Links the new record `n` directly after `record` (the head when null) and answers it.
+    SegmentNode* link_after(SegmentNode* record, SegmentNode* n);
+
     SegmentNode* head_ = nullptr;
     SegmentNode* tail_ = nullptr;
     int size_ = 0;
