@@ -102,9 +102,9 @@ std::string Editor::ScaleText(int char_scale) {
 void Editor::Initialize() {
     Controls& c = controls_;
     repeat_edit_value_ = 1;
-    length_edit_value_ = 20;
+    length_edit_value_ = model::kDefaultLengthMm;
     copies_edit_value_ = 1;
-    c.length_edit_text = "20";
+    c.length_edit_text = std::to_string(model::kDefaultLengthMm);
     c.repeat_edit_text = "1";
     c.copies_edit_text = "1";
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "editor/import_rows.h"
 #include "editor/ports.h"
 #include "editor/serial_numbers.h"
+#include "layout/measure.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 #include "printing/SerialPort.h"
@@ -233,7 +235,8 @@ class Editor {
         model::JobSettings settings;
         Controls controls;
         int current_row = -1;
-        int length_edit_value = 25, repeat_edit_value = 1, copies_edit_value = 0;
+        int length_edit_value = kLengthEditBeforeStart, repeat_edit_value = 1,
+            copies_edit_value = 0;
     };
     JobSnapshot TakeSnapshot();
     // Restores the job and tells the view about every control, the rows and the preview height.
@@ -316,6 +319,19 @@ class Editor {
     void ScopeWalk(F&& apply);
     // Refits the font size of a fixed-length segment whose size is automatic.
     void Refit(model::SegmentNode& n);
+    // Applies `change` to `n`; when the text then no longer fits its segment, puts back the fields
+    // `kept(n)` names (a std::tie of them) and answers false. Whatever else the change set stays.
+    template <typename Kept, typename Change>
+    bool ChangeIfFits(model::SegmentNode& n, Kept kept, Change change) {
+        const auto before =
+            std::apply([](const auto&... f) { return std::make_tuple(f...); }, kept(n));
+        change(n);
+        if (!layout::SegmentOverflows(n, settings_)) {
+            return true;
+        }
+        kept(n) = before;
+        return false;
+    }
     void SetFontLibrary(bool external);
     void AppendScriptMark(bool superscript);
     // The commit of the text a cell now holds.
@@ -340,7 +356,10 @@ class Editor {
     int usb_ready_ = 0;
     printing::CSerialPort printer_link_;
     int printed_upto_ = 0;
-    int length_edit_value_ = 25;
+    // What the length edit holds between construction and Initialize, which sets
+    // model::kDefaultLengthMm; a test that reads the editor before start-up sees this.
+    static constexpr int kLengthEditBeforeStart = 25;
+    int length_edit_value_ = kLengthEditBeforeStart;
     int repeat_edit_value_ = 1;
     int copies_edit_value_ = 0;
     Controls controls_;

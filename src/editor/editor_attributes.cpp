@@ -86,7 +86,7 @@ void Editor::OnSetLength() {
     if (value < model::kMinLengthMm || value > model::kMaxLengthMm) {
         ShowMessage(Format("输入段长值应在(%d-%d)之间!", model::kMinLengthMm, model::kMaxLengthMm),
                     "Prompt");
-        length_edit_value_ = 20;
+        length_edit_value_ = model::kDefaultLengthMm;
         WriteEdits();
         return;
     }
@@ -95,17 +95,15 @@ void Editor::OnSetLength() {
     settings_.default_length_mm = static_cast<std::int16_t>(value);
     int overflowed = 0;
     ScopeWalk([&](SegmentNode& n, int) {
-        const auto length_text = n.length_text;
-        const auto auto_length = n.auto_length;
-        const auto length_dots = n.length_dots;
-        n.length_text = settings_.default_length_text;
-        n.auto_length = 0;
-        n.length_dots = static_cast<std::uint16_t>(value * model::dots_per_mm);
-        if (layout::SegmentOverflows(n, settings_)) {
+        const auto length_fields = [](SegmentNode& r) {
+            return std::tie(r.length_text, r.auto_length, r.length_dots);
+        };
+        if (!ChangeIfFits(n, length_fields, [&](SegmentNode& r) {
+                r.length_text = settings_.default_length_text;
+                r.auto_length = 0;
+                r.length_dots = static_cast<std::uint16_t>(value * model::dots_per_mm);
+            })) {
             ++overflowed;
-            n.length_text = length_text;
-            n.auto_length = auto_length;
-            n.length_dots = length_dots;
         }
         n.feed_dots = n.length_dots;
         if (!controls_.current_only) {
@@ -145,17 +143,15 @@ void Editor::OnFontSizeChanged(int position) {
     int skipped = 0, overlong = 0, above = 0, double_line = 0;
     SegmentGrid::Batch batch(grid_);
     auto attempt = [&](SegmentNode& n, int row) {
-        const auto auto_font = n.auto_font;
-        const auto font_size = n.font_size;
-        n.auto_font = settings_.default_auto_font;
-        n.font_size = settings_.default_font_size;
-        Refit(n);
-        if (layout::SegmentOverflows(n, settings_)) {
-            n.auto_font = auto_font;
-            n.font_size = font_size;
-            ++overlong;
-        } else {
+        const auto font_fields = [](SegmentNode& r) { return std::tie(r.auto_font, r.font_size); };
+        if (ChangeIfFits(n, font_fields, [&](SegmentNode& r) {
+                r.auto_font = settings_.default_auto_font;
+                r.font_size = settings_.default_font_size;
+                Refit(r);
+            })) {
             grid_.SetCellText(row, COL_FONTSIZE, std::to_string(settings_.default_font_size));
+        } else {
+            ++overlong;
         }
     };
     ScopeWalk([&](SegmentNode& n, int row) {
@@ -164,7 +160,7 @@ void Editor::OnFontSizeChanged(int position) {
             if (sel > largest) {
                 SelectEntry(controls_.font_size, Control::FontSize, largest);
                 ++above;
-            } else if (n.double_line && sel >= 4) {
+            } else if (n.double_line && sel > model::kMaxDoubleLineFontSize) {
                 ++double_line;
             } else {
                 attempt(n, row);
@@ -227,15 +223,15 @@ void Editor::OnDirectionChanged(int position) {
     int overflowed = 0;
     SegmentGrid::Batch batch(grid_);
     ScopeWalk([&](SegmentNode& n, int row) {
-        const auto direction = n.direction;
-        n.direction = settings_.default_direction;
-        Refit(n);
-        if (layout::SegmentOverflows(n, settings_)) {
-            ++overflowed;
-            n.direction = direction;
-            layout::SegmentOverflows(n, settings_);  // measure again with the direction put back
-        } else {
+        const auto direction_field = [](SegmentNode& r) { return std::tie(r.direction); };
+        if (ChangeIfFits(n, direction_field, [&](SegmentNode& r) {
+                r.direction = settings_.default_direction;
+                Refit(r);
+            })) {
             grid_.SetCellText(row, COL_DIRECTION, shown);
+        } else {
+            ++overflowed;
+            layout::SegmentOverflows(n, settings_);  // measure again with the direction put back
         }
     });
     if (overflowed > 0) {

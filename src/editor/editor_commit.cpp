@@ -6,10 +6,10 @@
 #include <string>
 
 #include "editor/Editor.h"
+#include "editor/format.h"
 #include "layout/measure.h"
 #include "layout/segment_text.h"
 #include "printing/job_stream.h"
-#include "text/bytes.h"
 
 namespace qvprt::editor {
 
@@ -27,8 +27,11 @@ long LeadingInteger(const std::string& s) {
 int Editor::OnCanEditCell(int /*row*/, int column) {
     const SegmentNode* n = current_segment_;
     if (n != nullptr && n->double_line == 0 && column == COL_TEXT2 &&
-        settings_.material_index == 1 && n->auto_font == 0 && n->font_size > 3) {
-        ShowMessage("字体太大，不适合双行，请先选择1-3号字体！", "提示");
+        settings_.material_index == 1 && n->auto_font == 0 &&
+        n->font_size > model::kMaxDoubleLineFontSize) {
+        ShowMessage(
+            Format("字体太大，不适合双行，请先选择1-%d号字体！", model::kMaxDoubleLineFontSize),
+            "提示");
         return 0;
     }
     return 1;
@@ -60,40 +63,29 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
         }
         model::set_repeat(*n, static_cast<int>(value));
     } else {
-        std::string s = grid_.GetItemText(row, COL_TEXT);
-        const std::string& t = grid_.GetItemText(row, COL_TEXT2);
-        if (!t.empty()) {
-            s += model::CODE_LINE_BREAK;
-            s += t;
-        }
+        const std::string s =
+            model::join_lines(grid_.GetItemText(row, COL_TEXT), grid_.GetItemText(row, COL_TEXT2));
         if (s.size() > static_cast<std::size_t>(model::kMaxTextBytes)) {
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        const std::string old(n->text.data(),
-                              std::min<std::size_t>(n->text_length, model::kMaxTextBytes));
         // After a print the record holds the printer's codes; the cells get the marks back, or
         // the next compilation would lose the serial number and the scripts.
         const auto [old1, old2] = CellsFromRecordText(*n);
-
-        // The wide-character count is taken from the text being stored, not left from the
-        // previous text: a stale count would measure a new text as wider or narrower than it is.
-        auto store = [n](const std::string& text) {
-            text::copy_field(n->text, text);
-            n->text_length = static_cast<std::uint8_t>(text.size());
-            n->double_line = text.find(model::CODE_LINE_BREAK) != std::string::npos ? 1 : 0;
-            n->wide_char_count = model::count_wide_chars(*n);
-        };
-        store(s);
-        Refit(*n);
-        if (layout::SegmentOverflows(*n, settings_)) {
-            store(old);
+        // The counters are taken from the text being stored, not left from the previous text: a
+        // stale count would measure a new text as wider or narrower than it is. A font size that
+        // the refit changed stays changed when the text is put back.
+        const bool fits = ChangeIfFits(*n, model::text_fields, [&](SegmentNode& r) {
+            model::set_text(r, s);
+            Refit(r);
+        });
+        if (!fits) {
             grid_.SetCellText(current_row_, COL_TEXT, old1);
             grid_.SetCellText(current_row_, COL_TEXT2, old2);
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        if (printing::encoded_job_size(segments_.head()) >= printing::kMaxJobBytes) {
+        if (printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
             ShowMessage("已经超出最大打印量！", "提示");
             return 0;
         }
@@ -110,7 +102,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
             int found = -1;
             SegmentNode* r = segments_.at(next);
             for (int i = next; i < rows && r != nullptr; ++i, r = r->next) {
-                if (r->auto_font == 0 && r->font_size <= 3) {
+                if (r->auto_font == 0 && r->font_size <= model::kMaxDoubleLineFontSize) {
                     found = i;
                     break;
                 }
@@ -124,7 +116,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
         MakeRowCurrent(next);
         view_.OpenCellEditor(next, next_column);
     } else if (row < model::kMaxRows &&
-               printing::encoded_job_size(segments_.head()) < printing::kMaxJobBytes) {
+               !printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
         AddRow();
         if (grid_.GetItemCount() > rows) {
             view_.OpenCellEditor(row + 1, COL_TEXT);

@@ -42,30 +42,17 @@ void Editor::write_import_row(SegmentNode& n, int index, const std::string& line
     grid_.SetCellText(index, COL_TEXT2, line2);
     grid_.SetCellText(index, COL_REPEAT, std::to_string(repeat));
     model::set_repeat(n, repeat);
-    std::string text = line1;
+    // The plan never gives more than a record holds.
+    model::set_text(n, model::join_lines(line1, line2));
     if (!line2.empty()) {
-        text += model::CODE_LINE_BREAK;
-        text += line2;
-        n.double_line = 1;
+        // Two lines need a size that has room for both.
         n.auto_font = 0;
-        n.font_size = 3;
-        grid_.SetCellText(index, COL_FONTSIZE, "3");
-    } else {
-        n.double_line = 0;
+        n.font_size = model::kMaxDoubleLineFontSize;
+        grid_.SetCellText(index, COL_FONTSIZE, std::to_string(model::kMaxDoubleLineFontSize));
     }
-    if (text.size() > static_cast<std::size_t>(model::kMaxTextBytes)) {
-        text.resize(model::kMaxTextBytes);  // the plan never gives more
-    }
-    text::copy_field(n.text, text);
-    n.text_length = static_cast<std::uint8_t>(text.size());
-    int wide = 0;
-    for (char c : text) {
-        wide += static_cast<unsigned char>(c) > 0xA0 ? 1 : 0;
-    }
-    n.wide_char_count = static_cast<std::uint8_t>(wide / 2);
 
     // Fitted as a typed row would be, in both paths.
-    n.char_scale = controls_.external_font ? 2 : 0;
+    n.char_scale = controls_.external_font ? model::kExternalFontScale : 0;
     grid_.SetCellText(index, COL_SCALE, ScaleText(n.char_scale));
     Refit(n);
     layout::MeasureSegment(n, settings_);
@@ -97,14 +84,10 @@ int Editor::WriteImportRows(const ImportPlan& plan, bool& size_reached) {
         const int old_bytes = printing::encoded_record_size(*n);
         write_import_row(*n, index, r.line1, r.line2, r.repeat);
         job_bytes += printing::encoded_record_size(*n) - old_bytes;
-        if (job_bytes >= printing::kMaxJobBytes) {
+        if (printing::job_full_for_editing(job_bytes)) {
             size_reached = true;
             if (existed) {
-                SegmentNode* prev = n->prev;
-                SegmentNode* next = n->next;
-                *n = old;
-                n->prev = prev;
-                n->next = next;
+                model::SegmentList::assign_fields(*n, old);
                 for (int col = COL_CURRENT; col < kGridColumns; ++col) {
                     grid_.SetCellText(index, col, old_cells[col]);
                 }
@@ -213,11 +196,7 @@ void Editor::PasteValue(const std::string& utf8) {
     const std::string old = grid_.GetItemText(row, COL_TEXT);
     CommitCell(row, COL_TEXT, gbk.bytes, false);
     // A refused commit leaves the record as it was; the cell must not show what it refused.
-    std::string stored = gbk.bytes;
-    if (const std::string& second = grid_.GetItemText(row, COL_TEXT2); !second.empty()) {
-        stored += model::CODE_LINE_BREAK;
-        stored += second;
-    }
+    const std::string stored = model::join_lines(gbk.bytes, grid_.GetItemText(row, COL_TEXT2));
     if (current_segment_ != nullptr && text::field_text(current_segment_->text) != stored) {
         grid_.SetCellText(row, COL_TEXT, old);
     }

@@ -82,7 +82,7 @@ void Editor::AddRow() {
     }
     view_.CommitCellEditor();
     if (!segments_.empty() &&
-        printing::encoded_job_size(segments_.head()) >= printing::kMaxJobBytes) {
+        printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
         ShowMessage("已经超出最大打印量！", "提示");
         return;
     }
@@ -96,7 +96,7 @@ void Editor::AddRow() {
 SegmentNode* Editor::NewDefaultRow(int index) {
     SegmentNode* record = InsertRow(index);
     if (controls_.external_font) {
-        record->char_scale = 2;
+        record->char_scale = model::kExternalFontScale;
     }
     grid_.SetCheck(index, true);
     grid_.SetCellText(index, COL_NUMBER, std::to_string(index + 1));
@@ -113,8 +113,7 @@ void Editor::DeleteCheckedRows() {
     view_.CommitCellEditor();
     const int n = grid_.GetItemCount();
     auto clear_only_row = [this]() {
-        text::fill_bytes(current_segment_->text.data(), current_segment_->text.size(), 0);
-        current_segment_->text_length = 0;
+        model::clear_text(*current_segment_);
         grid_.SetCellText(0, COL_TEXT, "");
         grid_.SetCellText(0, COL_TEXT2, "");
     };

@@ -62,7 +62,7 @@ inline void finish_record(ReadResult& r, model::SegmentNode& n) {
     n.has_serial = (n.serial_natural | n.serial_padded | n.serial_upper | n.serial_lower) != 0;
     n.enabled = 1;
     n.is_current = 0;
-    if (n.char_scale == 2) {
+    if (n.char_scale == model::kExternalFontScale) {
         r.external_font = true;
     }
 }

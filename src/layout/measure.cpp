@@ -124,7 +124,7 @@ void MeasureSegment(model::SegmentNode& record, const model::JobSettings& settin
             if (model::is_script_code(b)) {
                 ++(i < j ? p1 : p2);
             }
-            if (i < j && b > 0xA0) {
+            if (i < j && model::is_measured_wide_byte(b)) {
                 ++high1;
             }
             if (k == len && model::is_serial_code(b)) {

@@ -224,7 +224,7 @@ void PreviewLayout::Build(const model::SegmentNode* head, const model::JobSettin
         if (n->is_current != 0) {
             markers_.push_back(cursor_);
         }
-        if (n->enabled == 0 || n->text_length == 0) {
+        if (!model::is_printable(*n)) {
             continue;
         }
         if (const int p = preview_font_pixels(n->font_size, dpi); p != 0) {

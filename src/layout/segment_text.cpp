@@ -98,13 +98,7 @@ void replace_punctuation(std::string& s) {
 
 bool compile_segment_text(model::SegmentNode& record, std::string_view first_line,
                           std::string_view second_line, bool edit_form, bool* cut) {
-    std::string s(first_line);
-    record.double_line = 0;
-    if (!second_line.empty()) {
-        s += model::CODE_LINE_BREAK;
-        s += second_line;
-        record.double_line = 1;
-    }
+    std::string s = model::join_lines(first_line, second_line);
 
     const std::string_view superscript_code(&model::CODE_SUPERSCRIPT, 1);
     const std::string_view subscript_code(&model::CODE_SUBSCRIPT, 1);
@@ -139,44 +133,30 @@ bool compile_segment_text(model::SegmentNode& record, std::string_view first_lin
     const bool overlong = s.size() >= limit;
     // Cutting inside a character would hand the printer half of one.
     const std::size_t kept = overlong ? whole_character_prefix(s, limit) : s.size();
-    text::copy_field(record.text, std::string_view(s).substr(0, kept));
-    record.text_length = static_cast<std::uint8_t>(kept);
     if (cut != nullptr) {
         *cut = kept < s.size();
     }
+    s.resize(kept);
 
     // Counted over what is kept: a mark that was cut off has no place in the record.
-    const std::string_view kept_text(s.data(), kept);
     if (edit_form) {
         record.superscript_count =
-            static_cast<std::uint8_t>(count_marks(kept_text, model::MARK_SUPERSCRIPT).count);
+            static_cast<std::uint8_t>(count_marks(s, model::MARK_SUPERSCRIPT).count);
         record.subscript_count =
-            static_cast<std::uint8_t>(count_marks(kept_text, model::MARK_SUBSCRIPT).count);
+            static_cast<std::uint8_t>(count_marks(s, model::MARK_SUBSCRIPT).count);
     } else {
-        record.superscript_count = static_cast<std::uint8_t>(
-            std::count(kept_text.begin(), kept_text.end(), model::CODE_SUPERSCRIPT));
-        record.subscript_count = static_cast<std::uint8_t>(
-            std::count(kept_text.begin(), kept_text.end(), model::CODE_SUBSCRIPT));
+        record.superscript_count =
+            static_cast<std::uint8_t>(std::count(s.begin(), s.end(), model::CODE_SUPERSCRIPT));
+        record.subscript_count =
+            static_cast<std::uint8_t>(std::count(s.begin(), s.end(), model::CODE_SUBSCRIPT));
+        move_symbols_to_printer_range(s.data(), s.size());
     }
     record.script_count =
         static_cast<std::uint8_t>(record.superscript_count + record.subscript_count);
 
-    if (!edit_form) {
-        move_symbols_to_printer_range(record.text.data(), kept);
-    }
-
-    int high = 0;
-    for (std::size_t i = 0; i < kept; ++i) {
-        if (static_cast<unsigned char>(record.text[i]) > 0xA0) {
-            ++high;
-        }
-    }
-    record.wide_char_count = static_cast<std::uint8_t>(high / 2);
-
-    if (record.double_line != 0 &&
-        std::find(record.text.begin(), record.text.begin() + static_cast<std::ptrdiff_t>(kept),
-                  model::CODE_LINE_BREAK) ==
-            record.text.begin() + static_cast<std::ptrdiff_t>(kept)) {
+    model::set_text(record, s);
+    // Only a second line makes two lines: a break byte inside line 1 alone does not.
+    if (second_line.empty()) {
         record.double_line = 0;
     }
     return overlong;

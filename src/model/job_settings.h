@@ -20,6 +20,9 @@ inline constexpr int kMaxCopies = 20;
 inline constexpr int kMaxSpacing = 20;
 inline constexpr int kMinDensity = 1;
 inline constexpr int kMaxDensity = 15;
+// A new job's segment length; the length edit starts with it and falls back to it after a refused
+// value.
+inline constexpr int kDefaultLengthMm = 20;
 
 struct JobSettings {
     std::array<char, 4> material_code{'T', 'U', 'B', 0};
@@ -33,7 +36,7 @@ struct JobSettings {
     std::int32_t copies = 1;
 
     std::array<char, 4> default_length_text{'2', '0', 0, 0};
-    std::int16_t default_length_mm = 20;
+    std::int16_t default_length_mm = kDefaultLengthMm;
     std::uint8_t default_auto_length = 0;
     std::uint8_t default_auto_font = 1;
     std::uint8_t default_font_size = 0;

@@ -1,5 +1,6 @@
 #include "model/segment_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -54,6 +55,14 @@ SegmentNode* SegmentList::insert_after(SegmentNode* record, const JobSettings& s
 
 SegmentNode* SegmentList::push_back_copy(const SegmentNode& record) {
     return link_after(tail_, new SegmentNode(record));
+}
+
+void SegmentList::assign_fields(SegmentNode& record, const SegmentNode& value) {
+    SegmentNode* const prev = record.prev;
+    SegmentNode* const next = record.next;
+    record = value;
+    record.prev = prev;
+    record.next = next;
 }
 
 SegmentNode* SegmentList::link_after(SegmentNode* record, SegmentNode* n) {
@@ -157,15 +166,50 @@ int segment_count(const SegmentNode* head) {
     return count;
 }
 
-std::uint8_t count_wide_chars(const SegmentNode& n) {
+namespace {
+
+std::uint8_t halved_count(std::string_view text, bool (*counts)(unsigned char)) {
     int high = 0;
-    const std::size_t len = n.text_length < n.text.size() ? n.text_length : n.text.size();
-    for (std::size_t i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(n.text[i]) >= 0xA0) {
-            ++high;
-        }
+    for (const char c : text) {
+        high += counts(static_cast<unsigned char>(c)) ? 1 : 0;
     }
     return static_cast<std::uint8_t>(high / 2);
+}
+
+}  // namespace
+
+std::uint8_t measured_wide_chars(std::string_view text) {
+    return halved_count(text, is_measured_wide_byte);
+}
+
+std::uint8_t printer_wide_chars(const SegmentNode& n) {
+    return halved_count(record_text(n), is_printer_wide_byte);
+}
+
+std::string join_lines(std::string_view line1, std::string_view line2) {
+    std::string s(line1);
+    if (!line2.empty()) {
+        s += CODE_LINE_BREAK;
+        s += line2;
+    }
+    return s;
+}
+
+std::string_view record_text(const SegmentNode& n) {
+    return {n.text.data(), std::min<std::size_t>(n.text_length, kMaxTextBytes)};
+}
+
+void set_text(SegmentNode& n, std::string_view text) {
+    text = text.substr(0, kMaxTextBytes);
+    text::copy_field(n.text, text);
+    n.text_length = static_cast<std::uint8_t>(text.size());
+    n.double_line = text.find(CODE_LINE_BREAK) != std::string_view::npos ? 1 : 0;
+    n.wide_char_count = measured_wide_chars(text);
+}
+
+void clear_text(SegmentNode& n) {
+    text::fill_bytes(n.text.data(), n.text.size(), 0);
+    n.text_length = 0;
 }
 
 }  // namespace qvprt::model

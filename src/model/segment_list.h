@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #include "model/job_settings.h"
 #include "model/text_codes.h"
@@ -15,6 +18,8 @@ inline constexpr int kMinRepeat = 1;
 inline constexpr int kMaxRepeat = 100;
 inline constexpr int kMinLengthMm = 6;
 inline constexpr int kMaxLengthMm = 150;
+// Two lines share the height of one: larger sizes have no room for the second line.
+inline constexpr int kMaxDoubleLineFontSize = 3;
 
 struct SegmentNode {
     std::uint8_t reserved0 = 0;
@@ -92,6 +97,8 @@ class SegmentList {
     SegmentNode* push_back(const JobSettings& s) { return insert_after(tail_, s); }
     // A copy of `record`'s fields, linked at the end of this list (its own links are not taken).
     SegmentNode* push_back_copy(const SegmentNode& record);
+    // Gives `record` the fields of `value` and keeps its own place in the list (its links).
+    static void assign_fields(SegmentNode& record, const SegmentNode& value);
     // Unlinks and frees `record`; answers the record that takes its place: the next one, else the
     // previous one, else nullptr when it was alone.
     SegmentNode* erase(SegmentNode* record);
@@ -116,8 +123,44 @@ class SegmentList {
 
 // Records from `head` to the tail, by their links.
 int segment_count(const SegmentNode* head);
-// Bytes of 0xA0 or above among the text's first text_length bytes, halved: the printer's own count
-// of double-byte characters.
-std::uint8_t count_wide_chars(const SegmentNode& n);
+
+// A record goes to the printer, the U-disk file and the preview only when it is ticked and holds
+// text.
+inline bool is_printable(const SegmentNode& n) {
+    return n.enabled != 0 && n.text_length != 0;
+}
+
+// --- The record's text: the one place that stores it with the counters derived from it ---
+//
+// Two counts of double-byte characters exist, and both are the system's:
+// - measured_wide_chars: bytes above 0xA0, halved. Compilation and measurement use it, and it is
+//   what a record's wide_char_count holds: the width tables take a character as wide by bytes past
+//   the GB2312 punctuation row's start, and line 1's share is counted the same way.
+// - printer_wide_chars: bytes of 0xA0 or above, halved. The printer's firmware counts this way, so
+//   the job stream and the U-disk file carry this count, worked out while the record is encoded.
+// They differ only for a text holding the byte 0xA0 itself.
+inline constexpr bool is_measured_wide_byte(unsigned char b) {
+    return b > 0xA0;
+}
+inline constexpr bool is_printer_wide_byte(unsigned char b) {
+    return b >= 0xA0;
+}
+std::uint8_t measured_wide_chars(std::string_view text);
+std::uint8_t printer_wide_chars(const SegmentNode& n);
+
+// Line 1, and when line 2 is not empty the line break and line 2.
+std::string join_lines(std::string_view line1, std::string_view line2);
+// The stored text (its first text_length bytes).
+std::string_view record_text(const SegmentNode& n);
+// Stores `text` (edit or printer form, at most kMaxTextBytes; longer text is cut, which no caller
+// should need) with text_length, double_line (the text holds a line break) and wide_char_count.
+void set_text(SegmentNode& n, std::string_view text);
+// The fields set_text writes, for a change that may have to put them back.
+inline auto text_fields(SegmentNode& n) {
+    return std::tie(n.text, n.text_length, n.double_line, n.wide_char_count);
+}
+// Empties the text only, as the delete command does for the last row: the other counters keep their
+// values until the next text is stored or compiled.
+void clear_text(SegmentNode& n);
 
 }  // namespace qvprt::model

@@ -100,6 +100,9 @@ inline constexpr std::size_t kStreamRecordBytes =
     text::layout_bytes<SegmentNode>(kStreamRecordLayout);
 inline constexpr std::size_t kStreamTextLengthAt =
     text::layout_offset(kStreamRecordLayout, &SegmentNode::text_length);
+// Where the count of wide characters sits in a record: the encoder writes the printer's own count.
+inline constexpr std::size_t kStreamWideCharsAt =
+    text::layout_offset(kStreamRecordLayout, &SegmentNode::wide_char_count);
 // The longest record: the fixed part and a whole text field.
 inline constexpr std::size_t kStreamRecordMaxBytes =
     kStreamRecordBytes + std::tuple_size_v<decltype(SegmentNode::text)>;

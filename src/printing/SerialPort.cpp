@@ -104,7 +104,7 @@ int CSerialPort::send_job(const model::JobSettings& settings, model::SegmentNode
         [this](const std::uint8_t* bytes, std::size_t n) { return write_transfer(bytes, n); });
 }
 
-int CSerialPort::encoded_job_size(model::SegmentNode* head) const {
+int CSerialPort::encoded_job_size(const model::SegmentNode* head) const {
     return printing::encoded_job_size(head);
 }
 

@@ -49,7 +49,7 @@ class CSerialPort {
 
     // The job encoder, writing through this link.
     int send_job(const model::JobSettings& settings, model::SegmentNode* head, int start);
-    int encoded_job_size(model::SegmentNode* head) const;
+    int encoded_job_size(const model::SegmentNode* head) const;
 
   private:
     Ch375Driver& driver_;

@@ -9,13 +9,10 @@ namespace qvprt::printing {
 
 using model::SegmentNode;
 
-int encoded_job_size(SegmentNode* head) {
+int encoded_job_size(const SegmentNode* head) {
     int total = static_cast<int>(model::kStreamMinBytes);
-    for (SegmentNode* n = head; n != nullptr; n = n->next) {
-        if (is_printable(*n)) {
-            n->wide_char_count = model::count_wide_chars(*n);
-            total += encoded_record_size(*n);
-        }
+    for (const SegmentNode* n = head; n != nullptr; n = n->next) {
+        total += encoded_record_size(*n);
     }
     return total;
 }
@@ -36,13 +33,14 @@ void set_stream_length(std::uint8_t* header, std::size_t length) {
 std::size_t encode_segment_record(const SegmentNode& n, std::uint8_t* out) {
     text::ByteWriter w(out);
     model::stream_record_fields(w, n);
+    out[model::kStreamWideCharsAt] = model::printer_wide_chars(n);
     return w.written();
 }
 
 int send_job(const model::JobSettings& s, SegmentNode* head, int start,
              const TransferWriter& write_transfer) {
     const int total = encoded_job_size(head);
-    if (total > kMaxJobBytes) {
+    if (job_too_large_to_send(total)) {
         return kSendTooLarge;
     }
     // The block never holds more than 4096 bytes plus the 'E'.

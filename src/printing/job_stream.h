@@ -23,8 +23,18 @@ inline constexpr int kSendFailed = -1;
 // Sends n bytes (n may be 0) as one USB transfer; answers whether the driver took them.
 using TransferWriter = std::function<bool(const std::uint8_t* bytes, std::size_t n)>;
 
-inline bool is_printable(const model::SegmentNode& n) {
-    return n.enabled != 0 && n.text_length != 0;
+using model::is_printable;
+
+// The editor refuses a change (a row, a text, an imported row) that brings the job to the limit
+// itself: it keeps one byte of room, as the printer's own editor does, so a job it lets through is
+// always one the sender takes.
+inline bool job_full_for_editing(int job_bytes) {
+    return job_bytes >= kMaxJobBytes;
+}
+// The sender refuses only a job past the limit: a job of exactly kMaxJobBytes fits the printer's
+// buffer (one loaded from a file may be that long).
+inline bool job_too_large_to_send(int job_bytes) {
+    return job_bytes > kMaxJobBytes;
 }
 
 // What a record adds to the stream: 55 + text_length bytes when it is printable, else nothing.
@@ -32,10 +42,11 @@ inline int encoded_record_size(const model::SegmentNode& n) {
     return is_printable(n) ? static_cast<int>(model::kStreamRecordBytes) + n.text_length : 0;
 }
 
-// Length of the whole list's stream; recounts wide_char_count of every printable record.
-int encoded_job_size(model::SegmentNode* head);
+// Length of the whole list's stream. Changes nothing.
+int encoded_job_size(const model::SegmentNode* head);
 
-// Encodes one record's 55 + text_length bytes into `out`; answers the count written.
+// Encodes one record's 55 + text_length bytes into `out`, with the printer's own count of wide
+// characters; answers the count written.
 std::size_t encode_segment_record(const model::SegmentNode& n, std::uint8_t* out);
 void encode_stream_header(const model::StreamHeader& h, std::uint8_t* out);
 void encode_job_header(const model::JobSettings& s, std::uint8_t* out);

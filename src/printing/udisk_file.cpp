@@ -28,7 +28,6 @@ int write_udisk_block(std::vector<std::uint8_t>& archive, const model::JobSettin
             n->file_text_length = n->text_length;
         }
     }
-    encoded_job_size(head);  // recounts wide_char_count
 
     std::array<std::uint8_t, model::kStreamRecordMaxBytes> record;
     std::size_t length = model::kStreamHeaderBytes;

@@ -18,8 +18,7 @@ std::uint8_t udisk_density_byte(std::uint8_t density);
 
 // Appends one block whose records begin at list position `start` to `archive`. Answers the list
 // position at which the next block must begin, or 0 when no record qualified (nothing appended).
-// Sets spare15, spare16 and file_text_length of every printable record, as the file carries them,
-// and recounts wide_char_count.
+// Sets spare15, spare16 and file_text_length of every printable record, as the file carries them.
 int write_udisk_block(std::vector<std::uint8_t>& archive, const model::JobSettings& s,
                       model::SegmentNode* head, int start);
 

@@ -245,7 +245,7 @@ TEST_F(CommitTest, FitIsMeasuredWithTheNewTextsCharacters) {
         f.editor.CommitCell(0, COL_TEXT, c.typed, false);
         EXPECT_EQ(f.prompts.messages.empty(), c.accepted) << c.typed;
         EXPECT_EQ(std::string(n.text.data(), n.text_length), c.accepted ? c.typed : c.before);
-        EXPECT_EQ(n.wide_char_count, model::count_wide_chars(n));
+        EXPECT_EQ(n.wide_char_count, model::measured_wide_chars(model::record_text(n)));
     }
 }
 

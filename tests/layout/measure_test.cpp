@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<char, 2> kHorizontal{'0', '4'};
 constexpr std::array<char, 2> kVertical{'1', '3'};
 
-void set_text(model::SegmentNode& r, std::string_view bytes) {
+void put_text_bytes(model::SegmentNode& r, std::string_view bytes) {
     text::copy_field(r.text, bytes);
     r.text_length = static_cast<std::uint8_t>(bytes.size());
 }
@@ -78,7 +78,7 @@ TEST(MeasureSegment, LineWidths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model::SegmentNode r;
-        set_text(r, c.text);
+        put_text_bytes(r, c.text);
         r.double_line = static_cast<std::uint8_t>(c.double_line);
         r.script_count = static_cast<std::uint8_t>(c.scripts);
         r.wide_char_count = static_cast<std::uint8_t>(c.wide);
@@ -104,7 +104,7 @@ TEST(MeasureSegment, LengthFeedAndCount) {
     model::JobSettings s;
     s.spacing = 2;
     model::SegmentNode r;
-    set_text(r, "ABC");
+    put_text_bytes(r, "ABC");
     r.font_size = 3;
     r.length_dots = 240;
     MeasureSegment(r, s);
@@ -135,13 +135,13 @@ TEST(MeasureSegment, LengthFeedAndCount) {
 
     // An empty text changes nothing, the automatic length included.
     r.content_dots = 7;
-    set_text(r, "");
+    put_text_bytes(r, "");
     MeasureSegment(r, s);
     EXPECT_EQ(r.content_dots, 7);
     EXPECT_EQ(r.length_dots, 148);
 
     // Only a file holds such a repeat and range: the product wraps at 16 bits, as the field does.
-    set_text(r, "A");
+    put_text_bytes(r, "A");
     r.has_serial = 1;
     r.repeat = 65535;
     text::copy_field(r.serial_start, "0");
@@ -224,7 +224,7 @@ TEST(SegmentOverflows, MarginOf48Dots) {
         model::JobSettings s;
         s.spacing = c.spacing;
         model::SegmentNode r;
-        set_text(r, c.text);
+        put_text_bytes(r, c.text);
         r.double_line = static_cast<std::uint8_t>(c.double_line);
         r.wide_char_count = static_cast<std::uint8_t>(c.wide);
         r.font_size = static_cast<std::uint8_t>(c.font_size);
@@ -238,11 +238,11 @@ TEST(SegmentOverflows, EmptyTextFitsWhateverWasMeasuredBefore) {
     // A refused commit leaves the widths of the refused text; clearing the cell must be accepted.
     model::JobSettings s;
     model::SegmentNode r;
-    set_text(r, std::string(20, 'W'));
+    put_text_bytes(r, std::string(20, 'W'));
     r.font_size = 3;
     r.length_dots = 72;
     ASSERT_TRUE(SegmentOverflows(r, s));
-    set_text(r, "");
+    put_text_bytes(r, "");
     EXPECT_FALSE(SegmentOverflows(r, s));
 }
 
@@ -260,7 +260,7 @@ TEST(MeasureSegment, StaleCountersNeverWrap) {
     EXPECT_EQ(r.content_dots, 96);
 
     // The commit stores the new text without recounting.
-    set_text(r, "AB");
+    put_text_bytes(r, "AB");
     EXPECT_FALSE(SegmentOverflows(r, s));
     EXPECT_LE(r.content_dots, 96);
     r.auto_length = 1;
@@ -269,9 +269,9 @@ TEST(MeasureSegment, StaleCountersNeverWrap) {
 
     // A second line whose wide count went stale: line 2 is just AB.
     r.auto_length = 0;
-    set_text(r,
-             "\xd6\xd0\xce\xc4\x1a"
-             "AB");
+    put_text_bytes(r,
+                   "\xd6\xd0\xce\xc4\x1a"
+                   "AB");
     r.double_line = 1;
     r.wide_char_count = 1;
     EXPECT_FALSE(SegmentOverflows(r, s));
@@ -279,7 +279,7 @@ TEST(MeasureSegment, StaleCountersNeverWrap) {
     EXPECT_EQ(r.content_dots2, 32);
 
     // Edit form: a superscript mark as the last bytes, counted as a mark and as a wide character.
-    set_text(r, "X\xaa\xf2");
+    put_text_bytes(r, "X\xaa\xf2");
     r.double_line = 0;
     r.script_count = 1;
     r.wide_char_count = 1;
@@ -287,7 +287,7 @@ TEST(MeasureSegment, StaleCountersNeverWrap) {
     EXPECT_EQ(r.content_dots, 24 + 6);
 
     // A serial without a range: the serial allowance itself is -1.
-    set_text(r, "\x12");
+    put_text_bytes(r, "\x12");
     r.script_count = 0;
     r.wide_char_count = 0;
     r.has_serial = 1;
@@ -301,7 +301,7 @@ TEST(MeasureSegment, OutOfRangeAttributesStayInTheTables) {
     model::JobSettings s;
     s.spacing = 99;
     model::SegmentNode r;
-    set_text(r, "AB");
+    put_text_bytes(r, "AB");
     r.font_size = 200;
     r.char_scale = 9;
     r.direction = {'7', '7'};
@@ -339,7 +339,7 @@ TEST(AutoFitFontSize, Walks) {
         s.material_index = c.material;
         s.material_param_index = c.param;
         model::SegmentNode r;
-        set_text(r, c.text);
+        put_text_bytes(r, c.text);
         r.length_dots = static_cast<std::uint16_t>(c.length_dots);
         r.font_size = static_cast<std::uint8_t>(c.start_size);
         EXPECT_EQ(AutoFitFontSize(r, s), c.too_long);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace qvprt::model {
@@ -143,6 +144,37 @@ TEST(SegmentDefaults, NewRecordsTakeTheDefaults) {
     EXPECT_EQ(n.auto_length, 1);
     EXPECT_EQ(n.length_text, (std::array<char, 4>{'A', 'u', 0, 0}));
     EXPECT_EQ(n.length_dots, 420);
+}
+
+// Every writer of a record's text goes through set_text: the stored bytes, the line flag and the
+// measured count travel together, and the printer's count differs only for the byte 0xA0.
+TEST(RecordText, SetTextStoresItsCounters) {
+    struct Case {
+        std::string line1, line2;
+        int length, double_line, measured, printer;
+    } const cases[] = {
+        {"W001", "", 4, 0, 0, 0},
+        {"\xd6\xd0\xce\xc4", "AB", 7, 1, 2, 2},
+        {"\x81\xa0\x81\xa0", "", 4, 0, 0, 1},  // two characters whose second byte is 0xA0
+        {"\xb0", "", 1, 0, 0, 0},              // a stray byte is no character
+        {std::string(60, 'x'), "", kMaxTextBytes, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SegmentNode n;
+        n.wide_char_count = 9;
+        n.double_line = 1;
+        set_text(n, join_lines(c.line1, c.line2));
+        EXPECT_EQ(n.text_length, c.length) << c.line1;
+        EXPECT_EQ(n.double_line, c.double_line) << c.line1;
+        EXPECT_EQ(n.wide_char_count, c.measured) << c.line1;
+        EXPECT_EQ(printer_wide_chars(n), c.printer) << c.line1;
+        EXPECT_EQ(n.text[n.text_length], 0);
+        EXPECT_EQ(record_text(n), join_lines(c.line1, c.line2).substr(0, kMaxTextBytes));
+    }
+    SegmentNode shorter;
+    set_text(shorter, "ABCDEF");
+    set_text(shorter, "AB");
+    EXPECT_EQ(shorter.text[2], 0);  // no bytes of the longer text left behind
 }
 
 }  // namespace

@@ -173,18 +173,25 @@ TEST_F(JobTest, RefusedTransferStopsTheJob) {
     }
 }
 
+// The stream carries the printer's count (bytes of 0xA0 or more, halved), whatever the record
+// holds, and measuring the job's size leaves the records alone.
 TEST_F(JobTest, WideCharCountAndRepeat) {
-    Make({6, 1});
+    Make({6, 1, 4});
     text::copy_field(head->text, "AB\xb0\xa1\xd6\xd0");
     head->next->text[0] = '\xb0';
+    text::copy_field(head->next->next->text, "\x81\xa0\x81\xa0");  // two characters ending in A0
+    for (model::SegmentNode* n = head; n != nullptr; n = n->next) {
+        n->wide_char_count = 7;
+    }
     set_repeat(*head, 300);
     encoded_job_size(head);
-    EXPECT_EQ(head->wide_char_count, 2);
-    EXPECT_EQ(head->next->wide_char_count, 0);
+    EXPECT_EQ(head->wide_char_count, 7);
     Send();
     EXPECT_EQ(transfers[0][9 + 30], 0x01);
     EXPECT_EQ(transfers[0][9 + 31], 0x2C);
     EXPECT_EQ(transfers[0][9 + 12], 2);
+    EXPECT_EQ(transfers[0][9 + 61 + 12], 0);       // a single stray byte counts for nothing
+    EXPECT_EQ(transfers[0][9 + 61 + 56 + 12], 1);  // 0xA0 counts for the printer
 }
 
 }  // namespace

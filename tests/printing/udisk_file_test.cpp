@@ -99,7 +99,7 @@ TEST_F(UdiskTest, BlockRecordsAreTheJobStreamRecords) {
     const std::size_t first = encode_segment_record(*head, expected.data());
     encode_segment_record(*head->next, expected.data() + first);
     EXPECT_EQ(records, expected);
-    EXPECT_EQ(head->next->wide_char_count, 1);
+    EXPECT_EQ(records[58 + 12], 1);  // the printer's count of wide characters
     EXPECT_EQ(records[58 + 34], 0);  // spare15, spare16, file_text_length as the file sets them
     EXPECT_EQ(records[58 + 35], 0);
     EXPECT_EQ(records[58 + 36], 5);
