@@ -38,7 +38,7 @@ void BM_ThousandAddRows(benchmark::State& state) {
         qvprt::printing::SimPrinter printer;
         auto editor =
             std::make_unique<Editor>(prompts, view, printer, qvprt::printing::system_clock());
-        editor->view_grid().SetListener(&listener);
+        editor->SetGridListener(&listener);
         editor->Initialize();
         state.ResumeTiming();
         for (int i = 1; i < 1000; ++i) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "printing/job_stream.h"
 #include "text/gbk.h"
@@ -70,15 +71,89 @@ void Editor::ShowMessage(std::string_view utf8_text, std::string_view utf8_capti
     prompts_.ShowMessage(gbk(utf8_text), gbk(utf8_caption), icon);
 }
 
-void Editor::SelectEntry(ComboBox& box, Control id, int selection) {
+void Editor::SelectEntry(ComboBox& box, int selection) {
     box.selection =
         (selection >= 0 && selection < static_cast<int>(box.entries.size())) ? selection : -1;
-    view_.ControlChanged(id);
 }
 
-void Editor::Pick(ComboBox& box, Control id, int position) {
-    box.selection = position;
-    view_.ControlChanged(id);
+namespace {
+
+// What each control shows of the editor's Controls: a control is reported when this differs.
+struct ControlState {
+    Control id;
+    bool (*same)(const Controls& a, const Controls& b);
+};
+constexpr ControlState kControlStates[] = {
+    {Control::Material,
+     [](const Controls& a, const Controls& b) { return a.material == b.material; }},
+    {Control::MaterialParam,
+     [](const Controls& a, const Controls& b) { return a.material_param == b.material_param; }},
+    {Control::Decoration,
+     [](const Controls& a, const Controls& b) { return a.decoration == b.decoration; }},
+    {Control::Spacing, [](const Controls& a, const Controls& b) { return a.spacing == b.spacing; }},
+    {Control::FontSize,
+     [](const Controls& a, const Controls& b) { return a.font_size == b.font_size; }},
+    {Control::Scale, [](const Controls& a, const Controls& b) { return a.scale == b.scale; }},
+    {Control::Cut, [](const Controls& a, const Controls& b) { return a.cut == b.cut; }},
+    {Control::LengthEdit,
+     [](const Controls& a, const Controls& b) {
+         return a.length_edit_text == b.length_edit_text &&
+                a.length_edit_enabled == b.length_edit_enabled;
+     }},
+    {Control::RepeatEdit,
+     [](const Controls& a, const Controls& b) { return a.repeat_edit_text == b.repeat_edit_text; }},
+    {Control::ExternalFont,
+     [](const Controls& a, const Controls& b) {
+         return a.external_font == b.external_font &&
+                a.external_font_enabled == b.external_font_enabled;
+     }},
+    {Control::LocalFont,
+     [](const Controls& a, const Controls& b) { return a.local_font == b.local_font; }},
+    {Control::Arrangement,
+     [](const Controls& a, const Controls& b) { return a.arrangement == b.arrangement; }},
+    {Control::Direction,
+     [](const Controls& a, const Controls& b) { return a.direction == b.direction; }},
+    {Control::Density, [](const Controls& a, const Controls& b) { return a.density == b.density; }},
+    {Control::AutoLength,
+     [](const Controls& a, const Controls& b) { return a.auto_length == b.auto_length; }},
+    {Control::FixedLength,
+     [](const Controls& a, const Controls& b) { return a.fixed_length == b.fixed_length; }},
+    {Control::SetLength,
+     [](const Controls& a, const Controls& b) {
+         return a.set_length_enabled == b.set_length_enabled;
+     }},
+    {Control::CopiesEdit,
+     [](const Controls& a, const Controls& b) { return a.copies_edit_text == b.copies_edit_text; }},
+    {Control::CurrentOnly,
+     [](const Controls& a, const Controls& b) { return a.current_only == b.current_only; }},
+    {Control::CurrentAndBelow,
+     [](const Controls& a, const Controls& b) {
+         return a.current_and_below == b.current_and_below;
+     }},
+};
+static_assert(std::size(kControlStates) == std::size(kAllControls),
+              "every control the view mirrors has its state");
+
+}  // namespace
+
+void Editor::AnnounceControls(const Controls* before) {
+    for (const ControlState& c : kControlStates) {
+        if (before == nullptr || !c.same(*before, controls_)) {
+            view_.ControlChanged(c.id);
+        }
+    }
+}
+
+Editor::ControlsWatch::ControlsWatch(Editor& e) : e_(e) {
+    if (e_.watch_depth_++ == 0) {
+        e_.controls_before_ = e_.controls_;
+    }
+}
+
+Editor::ControlsWatch::~ControlsWatch() {
+    if (--e_.watch_depth_ == 0) {
+        e_.AnnounceControls(&e_.controls_before_);
+    }
 }
 
 std::string Editor::DecorationText(char code) {
@@ -146,9 +221,7 @@ void Editor::Initialize() {
     c.scale.entries = Entries(model::kScales);
     c.scale.selection = 0;
 
-    for (Control id : kAllControls) {
-        view_.ControlChanged(id);
-    }
+    AnnounceControls(nullptr);
 
     grid_.SetHeaderCheckState(COL_CHECK, 2);
     current_row_ = -1;
@@ -195,14 +268,12 @@ bool Editor::ReadEdits() {
 }
 
 void Editor::WriteEdits() {
+    const ControlsWatch watch(*this);
     controls_.length_edit_text = std::to_string(length_edit_value_);
     controls_.repeat_edit_text = std::to_string(repeat_edit_value_);
     const std::string copies = std::to_string(copies_edit_value_);
     const bool copies_changed = copies != controls_.copies_edit_text;
     controls_.copies_edit_text = copies;
-    view_.ControlChanged(Control::LengthEdit);
-    view_.ControlChanged(Control::RepeatEdit);
-    view_.ControlChanged(Control::CopiesEdit);
     // A new text in the copies edit runs its change handler, as a typed one would.
     if (copies_changed) {
         OnCopiesChanged(copies);
@@ -239,41 +310,41 @@ void Editor::OnCopiesChanged(std::string_view text) {
 
 void Editor::OnMaterialChanged(int position) {
     const Step step(*this);
-    Pick(controls_.material, Control::Material, position);
+    controls_.material.selection = position;
     const model::MaterialChoice choice =
         model::select_material(settings_, segments_.head(), position);
     controls_.material_param.entries = choice.param_entries;
-    SelectEntry(controls_.material_param, Control::MaterialParam, choice.param_selection);
+    SelectEntry(controls_.material_param, choice.param_selection);
     view_.SetPreviewHeight(choice.preview_height_mm);
 }
 
 void Editor::OnMaterialParamChanged(int position) {
     const Step step(*this);
-    Pick(controls_.material_param, Control::MaterialParam, position);
+    controls_.material_param.selection = position;
     model::select_material_param(settings_, segments_.head(), position);
 }
 
 void Editor::OnCutChanged(int position) {
     const Step step(*this);
-    Pick(controls_.cut, Control::Cut, position);
+    controls_.cut.selection = position;
     model::select_cut_mode(settings_, position);
 }
 
 void Editor::OnSpacingChanged(int position) {
     const Step step(*this);
-    Pick(controls_.spacing, Control::Spacing, position);
+    controls_.spacing.selection = position;
     model::select_spacing(settings_, position);
 }
 
 void Editor::OnArrangementChanged(int position) {
     const Step step(*this);
-    Pick(controls_.arrangement, Control::Arrangement, position);
+    controls_.arrangement.selection = position;
     model::select_arrangement(settings_, position);
 }
 
 void Editor::OnDensityChanged(int position) {
     const Step step(*this);
-    Pick(controls_.density, Control::Density, position);
+    controls_.density.selection = position;
     model::select_density(settings_, position);
 }
 

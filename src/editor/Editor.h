@@ -201,10 +201,14 @@ class Editor {
     const model::SegmentNode* current_segment() const { return current_segment_; }
     const model::SegmentNode* walk_segment() const { return walk_segment_; }
     int current_row() const { return current_row_; }
+    // The grid the window's table view shows. The view only reads it: check boxes go through
+    // SetRowCheck, the cell the user moved to through OnGridCursor, texts through CommitCell.
     const SegmentGrid& grid() const { return grid_; }
-    // The grid model the window's table view shows; the view writes its check boxes and its own
-    // current row and column into it, as the user sets them.
-    SegmentGrid& view_grid() { return grid_; }
+    // The one listener that mirrors the grid (the window's item model).
+    void SetGridListener(SegmentGridListener* listener) { grid_.SetListener(listener); }
+    // The user clicked a cell, moved with the keys or opened an editor: the grid's own current row
+    // and column (-1 row: a click that hit no row). This is not a change to the job.
+    void OnGridCursor(int row, int column);
     int overlong_count() const { return overlong_count_; }
     // Rows the last compilation cut to 50 bytes (a text of exactly 50 counts as over-long but
     // loses nothing).
@@ -253,6 +257,23 @@ class Editor {
     bool preview_refresh_posted_ = false;
     // Tells the view when the job starts or stops differing from the saved one.
     void TellModified();
+    // Held for the length of anything that may change a control: when the outermost one ends, the
+    // view hears of every control whose state differs from before, so no command reports its
+    // changes by hand. Every Step holds one.
+    class ControlsWatch {
+      public:
+        explicit ControlsWatch(Editor& e);
+        ~ControlsWatch();
+        ControlsWatch(const ControlsWatch&) = delete;
+        ControlsWatch& operator=(const ControlsWatch&) = delete;
+
+      private:
+        Editor& e_;
+    };
+    int watch_depth_ = 0;
+    Controls controls_before_;
+    // Reports every control whose state differs from `before` (all of them without one).
+    void AnnounceControls(const Controls* before);
     // Held for the length of a command: the job before it becomes an undo step when the command
     // changed it. Nested steps belong to the outermost one.
     class Step {
@@ -264,6 +285,7 @@ class Editor {
 
       private:
         Editor& e_;
+        ControlsWatch watch_;
     };
     // For a call the command posts: the command's step stays open until the call has run, so
     // both are one step.
@@ -306,9 +328,7 @@ class Editor {
     void ShowMessage(std::string_view utf8_text, std::string_view utf8_caption,
                      MessageIcon icon = MessageIcon::None);
     // Selection set from code: an entry out of range selects nothing.
-    void SelectEntry(ComboBox& box, Control id, int selection);
-    // The user's pick, kept as given.
-    void Pick(ComboBox& box, Control id, int position);
+    static void SelectEntry(ComboBox& box, int selection);
     void FillRowCells(int row, const model::SegmentNode& n);
     // The current row's font size, scaling, decoration and direction in their boxes, by selection
     // only (the boxes' handlers do not run).
@@ -349,6 +369,13 @@ class Editor {
     model::SegmentList segments_;
     model::SegmentNode* current_segment_ = nullptr;
     model::SegmentNode* walk_segment_ = nullptr;
+    // Two current rows, both from the window this program grew out of, and both in an undo step
+    // because undo restores the grid as the user saw it:
+    // - current_row_ is the row the commands work on (the star; current_segment_ is its record),
+    //   -1 when none. Only MakeRowCurrent sets it, and it selects the same row in the grid.
+    // - the grid's own current row is where the last click or arrow key landed: -1 after a click
+    //   below the last row, and the row the Up and Down keys move from. The view sets it through
+    //   OnGridCursor, just before a click's row handler makes that row current as well.
     int current_row_ = -1;
     SegmentGrid grid_;
     int overlong_count_ = 0;

@@ -36,8 +36,6 @@ void Editor::OnScopeChanged(bool current_only) {
     const Step step(*this);
     controls_.current_only = current_only;
     controls_.current_and_below = !current_only;
-    view_.ControlChanged(Control::CurrentOnly);
-    view_.ControlChanged(Control::CurrentAndBelow);
 }
 
 void Editor::OnAutoLength() {
@@ -61,10 +59,6 @@ void Editor::OnAutoLength() {
     }
     controls_.length_edit_enabled = false;
     controls_.set_length_enabled = false;
-    view_.ControlChanged(Control::AutoLength);
-    view_.ControlChanged(Control::FixedLength);
-    view_.ControlChanged(Control::LengthEdit);
-    view_.ControlChanged(Control::SetLength);
 }
 
 void Editor::OnFixedLength() {
@@ -73,10 +67,6 @@ void Editor::OnFixedLength() {
     controls_.fixed_length = true;
     controls_.length_edit_enabled = true;
     controls_.set_length_enabled = true;
-    view_.ControlChanged(Control::AutoLength);
-    view_.ControlChanged(Control::FixedLength);
-    view_.ControlChanged(Control::LengthEdit);
-    view_.ControlChanged(Control::SetLength);
 }
 
 void Editor::OnSetLength() {
@@ -137,7 +127,7 @@ void Editor::OnSetRepeat() {
 void Editor::OnFontSizeChanged(int position) {
     const Step step(*this);
     const int sel = position;
-    Pick(controls_.font_size, Control::FontSize, sel);
+    controls_.font_size.selection = sel;
     settings_.default_auto_font = sel == 0 ? 1 : 0;
     settings_.default_font_size = static_cast<std::uint8_t>(sel);
     int skipped = 0, overlong = 0, above = 0, double_line = 0;
@@ -158,7 +148,7 @@ void Editor::OnFontSizeChanged(int position) {
         if (sel >= 1) {
             const int largest = layout::max_font_size(settings_);
             if (sel > largest) {
-                SelectEntry(controls_.font_size, Control::FontSize, largest);
+                SelectEntry(controls_.font_size, largest);
                 ++above;
             } else if (n.double_line && sel > model::kMaxDoubleLineFontSize) {
                 ++double_line;
@@ -192,7 +182,7 @@ void Editor::OnFontSizeChanged(int position) {
 
 void Editor::OnScaleChanged(int position) {
     const Step step(*this);
-    Pick(controls_.scale, Control::Scale, position);
+    controls_.scale.selection = position;
     const std::uint8_t scale = model::kScales.code_at(position);
     const std::string shown = ScaleText(scale);
     SegmentGrid::Batch batch(grid_);
@@ -204,7 +194,7 @@ void Editor::OnScaleChanged(int position) {
 
 void Editor::OnDecorationChanged(int position) {
     const Step step(*this);
-    Pick(controls_.decoration, Control::Decoration, position);
+    controls_.decoration.selection = position;
     const char code = model::kDecorations.code_at(position);
     const std::string shown = DecorationText(code);
     settings_.default_decoration = code;
@@ -217,7 +207,7 @@ void Editor::OnDecorationChanged(int position) {
 
 void Editor::OnDirectionChanged(int position) {
     const Step step(*this);
-    Pick(controls_.direction, Control::Direction, position);
+    controls_.direction.selection = position;
     settings_.default_direction = model::kDirections.code_at(position);
     const std::string shown = DirectionText(settings_.default_direction);
     int overflowed = 0;
@@ -243,9 +233,6 @@ void Editor::SetFontLibrary(bool external) {
     controls_.local_font = !external;
     controls_.external_font = external;
     controls_.scale.enabled = !external;
-    view_.ControlChanged(Control::LocalFont);
-    view_.ControlChanged(Control::ExternalFont);
-    view_.ControlChanged(Control::Scale);
     const std::uint8_t scale = external ? model::kExternalFontScale : model::kScales.code_at(0);
     const std::string shown = ScaleText(scale);
     SegmentGrid::Batch batch(grid_);

@@ -116,23 +116,22 @@ void Editor::ReportCutRows() {
 void Editor::ApplyFileSettings(const files::ReadResult& file) {
     const files::FileJobSettings& fs = file.settings;
     settings_.spacing = fs.spacing;
-    SelectEntry(controls_.spacing, Control::Spacing, fs.spacing);
+    SelectEntry(controls_.spacing, fs.spacing);
     settings_.density = fs.density;
-    SelectEntry(controls_.density, Control::Density, fs.density - 1);
+    SelectEntry(controls_.density, fs.density - 1);
     settings_.cut_mode = fs.cut_mode;
     // The readers take only the box's codes.
     if (const int cut = model::kCutModes.position_of(fs.cut_mode); cut >= 0) {
-        SelectEntry(controls_.cut, Control::Cut, cut);
+        SelectEntry(controls_.cut, cut);
     }
     settings_.arrangement = fs.arrangement;
-    SelectEntry(controls_.arrangement, Control::Arrangement, fs.arrangement);
+    SelectEntry(controls_.arrangement, fs.arrangement);
     if (fs.material_index) {
         const int m = *fs.material_index;
         settings_.material_index = m;
-        SelectEntry(controls_.material, Control::Material, m);
+        SelectEntry(controls_.material, m);
         if (model::has_material_position(m)) {
             controls_.material_param.entries = model::material_param_entries(m);
-            view_.ControlChanged(Control::MaterialParam);
         }
         // Rows added after the open copy the material the boxes show.
         model::JobSettings chosen = settings_;
@@ -143,7 +142,7 @@ void Editor::ApplyFileSettings(const files::ReadResult& file) {
     if (fs.material_param_index) {
         const int p = *fs.material_param_index;
         settings_.material_param_index = p;
-        SelectEntry(controls_.material_param, Control::MaterialParam, p);
+        SelectEntry(controls_.material_param, p);
         model::JobSettings chosen = settings_;
         model::select_material_param(chosen, nullptr, p);
         settings_.material_param = chosen.material_param;
@@ -157,9 +156,6 @@ void Editor::ApplyFileSettings(const files::ReadResult& file) {
         controls_.scale.enabled = false;
         controls_.external_font = true;
         controls_.local_font = false;
-        view_.ControlChanged(Control::Scale);
-        view_.ControlChanged(Control::ExternalFont);
-        view_.ControlChanged(Control::LocalFont);
     }
 }
 

@@ -81,9 +81,7 @@ void Editor::RestoreSnapshot(JobSnapshot s) {
         current_segment_ = segments_.at(current_row_);
     }
     walk_segment_ = segments_.tail();
-    for (Control id : kAllControls) {
-        view_.ControlChanged(id);
-    }
+    AnnounceControls(nullptr);
     if (const auto height = PreviewHeightMm(settings_)) {
         view_.SetPreviewHeight(*height);
     }
@@ -119,7 +117,7 @@ bool Editor::SameJobAsNow(const JobSnapshot& s) const {
     return true;
 }
 
-Editor::Step::Step(Editor& e) : e_(e) {
+Editor::Step::Step(Editor& e) : e_(e), watch_(e) {
     if (e_.step_depth_++ == 0) {
         e_.step_before_ = e_.TakeSnapshot();
     }

@@ -45,6 +45,7 @@ int Editor::AppendRows(model::SegmentList&& read) {
 }
 
 void Editor::MakeRowCurrent(int row) {
+    const ControlsWatch watch(*this);
     const int n = grid_.GetItemCount();
     if (row < 0 || row >= n) {
         current_row_ = -1;
@@ -156,6 +157,11 @@ void Editor::DeleteCheckedRows() {
     MakeRowCurrent(next);
 }
 
+void Editor::OnGridCursor(int row, int column) {
+    grid_.SetCurrentRowOfGrid(row);
+    grid_.SetCurrentColumn(column);
+}
+
 int Editor::OnRowClicked(int row, int /*column*/) {
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(grid_.GetItemCount())) {
         return 0;
@@ -165,14 +171,13 @@ int Editor::OnRowClicked(int row, int /*column*/) {
 }
 
 void Editor::ShowRowAttributes(const SegmentNode& n) {
-    SelectEntry(controls_.font_size, Control::FontSize, n.auto_font ? 0 : n.font_size);
-    SelectEntry(controls_.scale, Control::Scale, n.char_scale);
+    SelectEntry(controls_.font_size, n.auto_font ? 0 : n.font_size);
+    SelectEntry(controls_.scale, n.char_scale);
     // A decoration no entry has leaves the box as it is.
     if (const int decoration = model::kDecorations.position_of(n.decoration); decoration >= 0) {
-        SelectEntry(controls_.decoration, Control::Decoration, decoration);
+        SelectEntry(controls_.decoration, decoration);
     }
-    SelectEntry(controls_.direction, Control::Direction,
-                model::kDirections.position_of(n.direction));
+    SelectEntry(controls_.direction, model::kDirections.position_of(n.direction));
 }
 
 bool Editor::SetRowCheck(int row, bool checked) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "fake_ports.h"
 #include "text/bytes.h"
 
@@ -211,6 +214,40 @@ TEST_F(AttributesTest, FontLibraryAppliesToEveryRow) {
     EXPECT_EQ(editor.controls().scale.selection, 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Cell(i, COL_SCALE), "100%");
+    }
+}
+
+// The view hears of exactly the controls a command changed, once, without the command naming them.
+TEST_F(AttributesTest, CommandsReportTheControlsTheyChanged) {
+    struct Case {
+        const char* name;
+        void (*run)(Editor&);
+        std::vector<Control> reported;
+    } const cases[] = {
+        {"external font",
+         [](Editor& e) { e.OnExternalFontLibrary(); },
+         {Control::Scale, Control::ExternalFont, Control::LocalFont}},
+        {"automatic length",
+         [](Editor& e) { e.OnAutoLength(); },
+         {Control::LengthEdit, Control::AutoLength, Control::FixedLength, Control::SetLength}},
+        {"scope",
+         [](Editor& e) { e.OnScopeChanged(true); },
+         {Control::CurrentOnly, Control::CurrentAndBelow}},
+        {"material",
+         [](Editor& e) { e.OnMaterialChanged(1); },
+         {Control::Material, Control::MaterialParam}},
+        {"the same scope again", [](Editor& e) { e.OnScopeChanged(false); }, {}},
+        {"a click on the current row", [](Editor& e) { e.OnRowClicked(0, COL_TEXT); }, {}},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        f.view.changed.clear();
+        c.run(f.editor);
+        std::vector<Control> reported = f.view.changed;
+        std::vector<Control> expected = c.reported;
+        std::sort(reported.begin(), reported.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(reported, expected) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "editor/editor_access.h"
 #include "ui/editor/QvprtTestApp.h"
 #include "ui/grid/MyEdit.h"
 #include "ui/preview/MyState.h"
@@ -66,7 +67,7 @@ class WidgetsTest : public QObject {
     void headerPaintsTheCheckBox() {
         QFETCH(int, state);
         testing::Window w;
-        w.grid()->SetHeaderCheckState(editor::COL_CHECK, state);
+        editor::testing::Grid(w.editor()).SetHeaderCheckState(editor::COL_CHECK, state);
         QHeaderView* h = w.grid()->horizontalHeader();
         const QImage img = h->grab().toImage();
         const int left = CMyHeaderCtrl::kMargin;

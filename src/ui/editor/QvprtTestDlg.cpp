@@ -133,6 +133,86 @@ const GroupSpec kGroups[] = {
     {"字库选择", 4, 272, 106, 41}, {"", 4, 314, 106, 84},          {"设置类型", 4, 76, 106, 25},
 };
 
+// Each control the editor reports: where its state lives in editor::Controls, and the editor call a
+// user's pick or click makes. A box keeps its own enabled flag; a radio, an edit or a button may
+// name one.
+using editor::Controls;
+struct ControlBinding {
+    Control id;
+    editor::ComboBox Controls::*box = nullptr;
+    bool Controls::*checked = nullptr;
+    std::string Controls::*text = nullptr;
+    bool Controls::*enabled = nullptr;
+    void (*picked)(editor::Editor&, int position) = nullptr;
+    void (*clicked)(editor::Editor&) = nullptr;
+};
+const ControlBinding kBindings[] = {
+    {.id = Control::Material,
+     .box = &Controls::material,
+     .picked = [](editor::Editor& e, int p) { e.OnMaterialChanged(p); }},
+    {.id = Control::MaterialParam,
+     .box = &Controls::material_param,
+     .picked = [](editor::Editor& e, int p) { e.OnMaterialParamChanged(p); }},
+    {.id = Control::Cut,
+     .box = &Controls::cut,
+     .picked = [](editor::Editor& e, int p) { e.OnCutChanged(p); }},
+    {.id = Control::Spacing,
+     .box = &Controls::spacing,
+     .picked = [](editor::Editor& e, int p) { e.OnSpacingChanged(p); }},
+    {.id = Control::Arrangement,
+     .box = &Controls::arrangement,
+     .picked = [](editor::Editor& e, int p) { e.OnArrangementChanged(p); }},
+    {.id = Control::Density,
+     .box = &Controls::density,
+     .picked = [](editor::Editor& e, int p) { e.OnDensityChanged(p); }},
+    {.id = Control::FontSize,
+     .box = &Controls::font_size,
+     .picked = [](editor::Editor& e, int p) { e.OnFontSizeChanged(p); }},
+    {.id = Control::Decoration,
+     .box = &Controls::decoration,
+     .picked = [](editor::Editor& e, int p) { e.OnDecorationChanged(p); }},
+    {.id = Control::Direction,
+     .box = &Controls::direction,
+     .picked = [](editor::Editor& e, int p) { e.OnDirectionChanged(p); }},
+    {.id = Control::Scale,
+     .box = &Controls::scale,
+     .picked = [](editor::Editor& e, int p) { e.OnScaleChanged(p); }},
+    {.id = Control::LocalFont,
+     .checked = &Controls::local_font,
+     .clicked = [](editor::Editor& e) { e.OnLocalFontLibrary(); }},
+    {.id = Control::ExternalFont,
+     .checked = &Controls::external_font,
+     .enabled = &Controls::external_font_enabled,
+     .clicked = [](editor::Editor& e) { e.OnExternalFontLibrary(); }},
+    {.id = Control::AutoLength,
+     .checked = &Controls::auto_length,
+     .clicked = [](editor::Editor& e) { e.OnAutoLength(); }},
+    {.id = Control::FixedLength,
+     .checked = &Controls::fixed_length,
+     .clicked = [](editor::Editor& e) { e.OnFixedLength(); }},
+    {.id = Control::CurrentOnly,
+     .checked = &Controls::current_only,
+     .clicked = [](editor::Editor& e) { e.OnScopeChanged(true); }},
+    {.id = Control::CurrentAndBelow,
+     .checked = &Controls::current_and_below,
+     .clicked = [](editor::Editor& e) { e.OnScopeChanged(false); }},
+    {.id = Control::LengthEdit,
+     .text = &Controls::length_edit_text,
+     .enabled = &Controls::length_edit_enabled},
+    {.id = Control::RepeatEdit, .text = &Controls::repeat_edit_text},
+    {.id = Control::CopiesEdit, .text = &Controls::copies_edit_text},
+    {.id = Control::SetLength, .enabled = &Controls::set_length_enabled},
+};
+
+const ControlBinding* Binding(Control id) {
+    for (const ControlBinding& b : kBindings) {
+        if (b.id == id) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* prompts,
@@ -192,6 +272,7 @@ CQvprtTestDlg::~CQvprtTestDlg() {
     if (grid_ != nullptr) {
         grid_->Detach();
     }
+    editor_->SetGridListener(nullptr);
     delete model_;
     model_ = nullptr;
 }
@@ -386,9 +467,10 @@ void CQvprtTestDlg::SetUpGrid() {
     grid_->setObjectName(QStringLiteral("1017"));
     grid_->setGeometry(UnitRect(113, 78, 431, 319));
     controls_[IDC_GRID] = grid_;
-    model_ = new GridModel(editor_->view_grid());
-    model_->SetCheckHandler(
-        [this](int row, bool checked) { return editor_->SetRowCheck(row, checked); });
+    model_ = new GridModel(editor_->grid(), [this](int row, bool checked) {
+        return editor_->SetRowCheck(row, checked);
+    });
+    editor_->SetGridListener(model_);
     grid_->SetGrid(model_, this);
     for (int c = 0; c < editor::kGridColumns; ++c) {
         grid_->SetColumnWidthPadded(c, kColumnWidths[c]);
@@ -469,66 +551,21 @@ void CQvprtTestDlg::OnCommand(int id) {
 }
 
 void CQvprtTestDlg::OnBoxActivated(Control id, int position) {
-    switch (id) {
-        case Control::Material:
-            editor_->OnMaterialChanged(position);
-            break;
-        case Control::MaterialParam:
-            editor_->OnMaterialParamChanged(position);
-            break;
-        case Control::Cut:
-            editor_->OnCutChanged(position);
-            break;
-        case Control::Spacing:
-            editor_->OnSpacingChanged(position);
-            break;
-        case Control::Arrangement:
-            editor_->OnArrangementChanged(position);
-            break;
-        case Control::Density:
-            editor_->OnDensityChanged(position);
-            break;
-        case Control::FontSize:
-            editor_->OnFontSizeChanged(position);
-            break;
-        case Control::Decoration:
-            editor_->OnDecorationChanged(position);
-            break;
-        case Control::Direction:
-            editor_->OnDirectionChanged(position);
-            break;
-        case Control::Scale:
-            editor_->OnScaleChanged(position);
-            break;
-        default:
-            break;
+    if (const ControlBinding* b = Binding(id); b != nullptr && b->picked != nullptr) {
+        b->picked(*editor_, position);
     }
+    // The editor reports what it changed; the widget the user touched shows the editor's state
+    // even where that did not change.
+    MirrorControl(id);
 }
 
 void CQvprtTestDlg::OnRadioClicked(Control id) {
-    // The handler checks the radio and clears the other of its pair, as the platform's radios do.
-    switch (id) {
-        case Control::LocalFont:
-            editor_->OnLocalFontLibrary();
-            break;
-        case Control::ExternalFont:
-            editor_->OnExternalFontLibrary();
-            break;
-        case Control::AutoLength:
-            editor_->OnAutoLength();
-            break;
-        case Control::FixedLength:
-            editor_->OnFixedLength();
-            break;
-        case Control::CurrentOnly:
-            editor_->OnScopeChanged(true);
-            break;
-        case Control::CurrentAndBelow:
-            editor_->OnScopeChanged(false);
-            break;
-        default:
-            break;
+    // The editor checks the radio and clears the other of its pair, as the platform's radios do.
+    if (const ControlBinding* b = Binding(id); b != nullptr && b->clicked != nullptr) {
+        b->clicked(*editor_);
     }
+    // A click on a checked radio unchecks the widget while the editor keeps it checked.
+    MirrorControl(id);
 }
 
 void CQvprtTestDlg::OnEditEdited(Control id, const QString& text) {
@@ -607,46 +644,20 @@ void CQvprtTestDlg::FillScreenUnlessMaximised() {
 
 // ---- mirroring ----
 
-const editor::ComboBox* CQvprtTestDlg::EditorBox(Control id) const {
-    const editor::Controls& c = editor_->controls();
-    switch (id) {
-        case Control::Material:
-            return &c.material;
-        case Control::MaterialParam:
-            return &c.material_param;
-        case Control::Cut:
-            return &c.cut;
-        case Control::Spacing:
-            return &c.spacing;
-        case Control::Arrangement:
-            return &c.arrangement;
-        case Control::Density:
-            return &c.density;
-        case Control::FontSize:
-            return &c.font_size;
-        case Control::Decoration:
-            return &c.decoration;
-        case Control::Direction:
-            return &c.direction;
-        case Control::Scale:
-            return &c.scale;
-        default:
-            return nullptr;
-    }
-}
-
 void CQvprtTestDlg::MirrorControl(Control id) {
     QWidget* w = control(static_cast<int>(id));
-    if (w == nullptr) {
+    const ControlBinding* b = Binding(id);
+    if (w == nullptr || b == nullptr) {
         return;
     }
     // Setting a control from code never runs its change handler.
     const QSignalBlocker block(w);
     const editor::Controls& c = editor_->controls();
-    if (const editor::ComboBox* box = EditorBox(id)) {
+    if (b->box != nullptr) {
+        const editor::ComboBox& box = c.*(b->box);
         auto* combo = static_cast<QComboBox*>(w);
         QStringList entries;
-        for (const std::string& e : box->entries) {
+        for (const std::string& e : box.entries) {
             entries << FromGbk(e);
         }
         QStringList shown;
@@ -657,57 +668,21 @@ void CQvprtTestDlg::MirrorControl(Control id) {
             combo->clear();
             combo->addItems(entries);
         }
-        combo->setCurrentIndex(box->selection);
-        combo->setEnabled(box->enabled);
+        combo->setCurrentIndex(box.selection);
+        combo->setEnabled(box.enabled);
         return;
     }
-    auto set_radio = [w](bool checked, bool enabled = true) {
-        auto* r = static_cast<QRadioButton*>(w);
-        r->setChecked(checked);
-        r->setEnabled(enabled);
-    };
-    auto set_edit = [w](const std::string& text, bool enabled = true) {
+    if (b->checked != nullptr) {
+        static_cast<QRadioButton*>(w)->setChecked(c.*(b->checked));
+    }
+    if (b->text != nullptr) {
         auto* e = static_cast<QLineEdit*>(w);
-        const QString t = FromGbk(text);
+        const QString t = FromGbk(c.*(b->text));
         if (e->text() != t) {
             e->setText(t);
         }
-        e->setEnabled(enabled);
-    };
-    switch (id) {
-        case Control::AutoLength:
-            set_radio(c.auto_length);
-            break;
-        case Control::FixedLength:
-            set_radio(c.fixed_length);
-            break;
-        case Control::LocalFont:
-            set_radio(c.local_font);
-            break;
-        case Control::ExternalFont:
-            set_radio(c.external_font, c.external_font_enabled);
-            break;
-        case Control::CurrentOnly:
-            set_radio(c.current_only);
-            break;
-        case Control::CurrentAndBelow:
-            set_radio(c.current_and_below);
-            break;
-        case Control::LengthEdit:
-            set_edit(c.length_edit_text, c.length_edit_enabled);
-            break;
-        case Control::RepeatEdit:
-            set_edit(c.repeat_edit_text);
-            break;
-        case Control::CopiesEdit:
-            set_edit(c.copies_edit_text);
-            break;
-        case Control::SetLength:
-            w->setEnabled(c.set_length_enabled);
-            break;
-        default:
-            break;
     }
+    w->setEnabled(b->enabled == nullptr || c.*(b->enabled));
 }
 
 // ---- EditorView ----
@@ -799,6 +774,10 @@ int CQvprtTestDlg::GetAnswer() {
 }
 
 // ---- GridParent ----
+
+void CQvprtTestDlg::GridCursorMoved(int row, int column) {
+    editor_->OnGridCursor(row, column);
+}
 
 void CQvprtTestDlg::GridRowClicked(int row, int column) {
     editor_->OnRowClicked(row, column);

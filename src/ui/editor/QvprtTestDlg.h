@@ -103,6 +103,7 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     // GridParent
     void GridRowClicked(int row, int column) override;
     int GridCanEditCell(int row, int column) override;
+    void GridCursorMoved(int row, int column) override;
     void GridCellCommitted(int row, int column, const std::string& gbk,
                            bool ended_by_enter) override;
     void GridHeaderClicked(int column) override;
@@ -127,7 +128,6 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     void OnCommand(int id);
     void UndoOrRedo(bool undo);
     void MirrorControl(editor::Control control);
-    const editor::ComboBox* EditorBox(editor::Control control) const;
     void OnBoxActivated(editor::Control control, int position);
     void OnRadioClicked(editor::Control control);
     void OnEditEdited(editor::Control control, const QString& text);

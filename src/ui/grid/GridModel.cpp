@@ -12,14 +12,11 @@ const char* const kTitles[kGridColumns] = {"",     "",     "段号", "字段内�
                                            "重复", "字号", "修饰", "方向",     "缩放"};
 }
 
-GridModel::GridModel(editor::SegmentGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid) {
-    grid_.SetListener(this);
-}
+GridModel::GridModel(const editor::SegmentGrid& grid,
+                     std::function<bool(int row, bool checked)> check_handler, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), check_handler_(std::move(check_handler)) {}
 
-GridModel::~GridModel() {
-    grid_.SetListener(nullptr);
-}
+GridModel::~GridModel() = default;
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : grid_.GetItemCount();
@@ -57,9 +54,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         role != Qt::CheckStateRole || index.column() != COL_CHECK) {
         return false;
     }
-    const bool checked = value.toInt() == Qt::Checked;
-    return check_handler_ ? check_handler_(index.row(), checked)
-                          : grid_.SetCheck(index.row(), checked);
+    return check_handler_ && check_handler_(index.row(), value.toInt() == Qt::Checked);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

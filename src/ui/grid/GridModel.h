@@ -13,14 +13,13 @@ namespace qvprt::ui {
 class GridModel : public QAbstractTableModel, public editor::SegmentGridListener {
     Q_OBJECT
   public:
-    explicit GridModel(editor::SegmentGrid& grid, QObject* parent = nullptr);
+    // The model reads `grid`; whoever owns it registers the model as its listener. A check box the
+    // user clicks goes to `check_handler`, which decides.
+    GridModel(const editor::SegmentGrid& grid,
+              std::function<bool(int row, bool checked)> check_handler, QObject* parent = nullptr);
     ~GridModel() override;
 
-    editor::SegmentGrid& grid() { return grid_; }
-    // Who sets a row's check box when the user clicks it; without one the grid is set directly.
-    void SetCheckHandler(std::function<bool(int row, bool checked)> handler) {
-        check_handler_ = std::move(handler);
-    }
+    const editor::SegmentGrid& grid() const { return grid_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,7 +41,7 @@ class GridModel : public QAbstractTableModel, public editor::SegmentGridListener
     void currentRowSet(int row, bool ensureVisible);
 
   private:
-    editor::SegmentGrid& grid_;
+    const editor::SegmentGrid& grid_;
     std::function<bool(int, bool)> check_handler_;
 };
 

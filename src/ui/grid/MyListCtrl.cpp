@@ -86,10 +86,6 @@ int CMyListCtrl::CellFromPoint(const QPoint& point, int* column) const {
     return -1;
 }
 
-int CMyListCtrl::SetCellText(int row, int column, const std::string& gbk) {
-    return segments().SetCellText(row, column, gbk);
-}
-
 void CMyListCtrl::EnsureRowVisible(int row, bool fully) {
     const int top = rowViewportPosition(row);
     const int h = rowHeight(row);
@@ -105,7 +101,6 @@ void CMyListCtrl::SelectRow(int row, bool ensure_visible) {
     if (model_ == nullptr || row < 0 || row >= model_->rowCount()) {
         return;
     }
-    segments().SetCurrentRowOfGrid(row);
     const QModelIndex index = model_->index(row, 0);
     selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -123,10 +118,6 @@ void CMyListCtrl::SetGridColors(const QColor& background, const QColor& text) {
     m_header->SetHeaderColors(background, text);
 }
 
-int CMyListCtrl::SetHeaderCheckState(int column, int state) {
-    return segments().SetHeaderCheckState(column, state);
-}
-
 int CMyListCtrl::GetHeaderCheckState(int column) const {
     return segments().GetHeaderCheckState(column);
 }
@@ -135,8 +126,10 @@ int CMyListCtrl::GetCurrentColumn() const {
     return segments().GetCurrentColumn();
 }
 
-void CMyListCtrl::SetCurrentColumn(int column) {
-    segments().SetCurrentColumn(column);
+void CMyListCtrl::MoveCursor(int row, int column) {
+    if (parent_ != nullptr) {
+        parent_->GridCursorMoved(row, column);
+    }
 }
 
 void CMyListCtrl::SetColumnWidthPadded(int column, int width) {
@@ -170,7 +163,7 @@ CInPlaceEdit* CMyListCtrl::OpenCellEditor(int row, int column) {
 
     auto* edit = new CInPlaceEdit(row, column, FromGbk(segments().GetItemText(row, column)), this);
     edit->setGeometry(rect);
-    SetCurrentColumn(column);
+    MoveCursor(row, column);
     edit->SetDigitsOnly(column == COL_REPEAT);
     editor_ = edit;
     edit->show();
@@ -217,8 +210,7 @@ void CMyListCtrl::mousePressEvent(QMouseEvent* event) {
     }
     int column = 0;
     const int row = CellFromPoint(event->position().toPoint(), &column);
-    segments().SetCurrentRowOfGrid(row);
-    SetCurrentColumn(column);
+    MoveCursor(row, column);
     if (row < 0) {
         return;
     }
@@ -277,9 +269,10 @@ void CMyListCtrl::keyReleaseEvent(QKeyEvent* event) {
     } else if (event->key() == Qt::Key_Down && row < model_->rowCount() - 1) {
         ++row;
     }
-    segments().SetCurrentRowOfGrid(row);
+    const int column = GetCurrentColumn();
+    MoveCursor(row, column);
     if (parent_ != nullptr) {
-        parent_->GridRowClicked(row, GetCurrentColumn());
+        parent_->GridRowClicked(row, column);
     }
     SelectRow(row, true);
 }

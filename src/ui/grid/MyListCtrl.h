@@ -18,6 +18,9 @@ namespace qvprt::ui {
 class GridParent {
   public:
     virtual ~GridParent() = default;
+    // The user put the grid's current cell here: a click (row -1 when it hit no row), an arrow
+    // key, an opened editor. Sent before GridRowClicked.
+    virtual void GridCursorMoved(int row, int column) = 0;
     virtual void GridRowClicked(int row, int column) = 0;  // UWM_ROW_CLICKED
     virtual int GridCanEditCell(int row, int column) = 0;  // UWM_CAN_EDIT_CELL
     // UWM_CELL_CHANGED: the editor ended with `gbk`, by Enter or otherwise.
@@ -41,18 +44,15 @@ class CMyListCtrl : public QTableView {
     // Attaches the model and the header painter; once.
     void SetGrid(GridModel* model, GridParent* parent);
     GridModel* gridModel() const { return model_; }
-    editor::SegmentGrid& segments() const { return model_->grid(); }
+    const editor::SegmentGrid& segments() const { return model_->grid(); }
 
     CInPlaceEdit* OpenCellEditor(int row, int column);
     // Row under a point in viewport coordinates, or -1; the column goes to *column (0 on a miss).
     int CellFromPoint(const QPoint& point, int* column = nullptr) const;
-    int SetCellText(int row, int column, const std::string& gbk);
     void SelectRow(int row, bool ensure_visible);
     void SetGridColors(const QColor& background, const QColor& text);
-    int SetHeaderCheckState(int column, int state);
     int GetHeaderCheckState(int column) const;
     int GetCurrentColumn() const;
-    void SetCurrentColumn(int column);
     virtual void SetColumnWidthPadded(int column, int width);
 
     // The parent and the model are going: an open editor ends without a report.
@@ -79,6 +79,7 @@ class CMyListCtrl : public QTableView {
     void updateGeometries() override;
 
   private:
+    void MoveCursor(int row, int column);
     void Paste();
     void TakeFocusForScroll();
     void EnsureRowVisible(int row, bool fully);
