@@ -176,7 +176,7 @@ class Editor {
     int ProbePrinter();
 
     // Rebuilds every record from its grid row and measures it, in the edit form or (false) the
-    // printer form; sets walk_segment() and overlong_count().
+    // printer form; sets overlong_count() and cut_count().
     void CompileSegments(bool editForm);
 
     // The three integer edits as a block, in the order 1019, 1020, 1032. Reading stops at the first
@@ -199,7 +199,6 @@ class Editor {
     // The records, one per grid row in grid order.
     const model::SegmentList& segments() const { return segments_; }
     const model::SegmentNode* current_segment() const { return current_segment_; }
-    const model::SegmentNode* walk_segment() const { return walk_segment_; }
     int current_row() const { return current_row_; }
     // The grid the window's table view shows. The view only reads it: check boxes go through
     // SetRowCheck, the cell the user moved to through OnGridCursor, texts through CommitCell.
@@ -368,7 +367,6 @@ class Editor {
     model::JobSettings settings_;
     model::SegmentList segments_;
     model::SegmentNode* current_segment_ = nullptr;
-    model::SegmentNode* walk_segment_ = nullptr;
     // Two current rows, both from the window this program grew out of, and both in an undo step
     // because undo restores the grid as the user saw it:
     // - current_row_ is the row the commands work on (the star; current_segment_ is its record),

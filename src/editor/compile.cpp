@@ -38,7 +38,6 @@ CompileResult CompileSegments(bool editForm, const SegmentGrid& grid,
 void Editor::CompileSegments(bool editForm) {
     const CompileResult r =
         editor::CompileSegments(editForm, grid_, settings_, segments_.head(), current_row_);
-    walk_segment_ = r.walk_segment;
     overlong_count_ = r.overlong_count;
     cut_count_ = r.cut_count;
 }

@@ -14,15 +14,13 @@ using model::SegmentNode;
 
 template <typename F>
 void Editor::ScopeWalk(F&& apply) {
-    walk_segment_ = current_segment_;
+    // A cursor of this walk alone: no command reads where the last one stopped.
     int row = current_row_;
-    while (walk_segment_ != nullptr) {
-        apply(*walk_segment_, row);
-        if (controls_.current_only || walk_segment_->next == nullptr) {
+    for (model::SegmentNode* walk = current_segment_; walk != nullptr; walk = walk->next, ++row) {
+        apply(*walk, row);
+        if (controls_.current_only) {
             break;
         }
-        walk_segment_ = walk_segment_->next;
-        ++row;
     }
 }
 

@@ -33,8 +33,7 @@ Editor::JobSnapshot Editor::TakeSnapshot() {
     std::size_t i = 0;
     for (const model::SegmentNode* n = segments_.head(); n != nullptr && i < rows.size();
          n = n->next, ++i) {
-        model::SegmentNode record = *n;
-        record.prev = record.next = nullptr;
+        const model::SegmentNode record = model::SegmentList::unlinked_copy(*n);
         // Rows usually change one or two at a time: the row at the same place last time is the one
         // to share.
         if (i < last_rows_.size() && last_rows_[i]->row == rows[i] &&
@@ -59,7 +58,7 @@ Editor::JobSnapshot Editor::TakeSnapshot() {
 
 void Editor::RestoreSnapshot(JobSnapshot s) {
     segments_.clear();
-    current_segment_ = walk_segment_ = nullptr;
+    current_segment_ = nullptr;
     SegmentGrid::Contents contents;
     contents.rows.reserve(s.rows.size());
     for (const std::shared_ptr<const RowState>& r : s.rows) {
@@ -80,7 +79,6 @@ void Editor::RestoreSnapshot(JobSnapshot s) {
     if (current_row_ >= 0) {
         current_segment_ = segments_.at(current_row_);
     }
-    walk_segment_ = segments_.tail();
     AnnounceControls(nullptr);
     if (const auto height = PreviewHeightMm(settings_)) {
         view_.SetPreviewHeight(*height);

@@ -19,9 +19,6 @@ SegmentNode* Editor::InsertRow(int row) {
 
 SegmentNode* Editor::EraseRow(int row) {
     SegmentNode* record = segments_.at(row);
-    if (record == walk_segment_) {
-        walk_segment_ = nullptr;
-    }
     if (record == current_segment_) {
         current_segment_ = nullptr;
     }
@@ -31,7 +28,7 @@ SegmentNode* Editor::EraseRow(int row) {
 
 void Editor::ClearRows() {
     segments_.clear();
-    current_segment_ = walk_segment_ = nullptr;
+    current_segment_ = nullptr;
     grid_.DeleteAllItems();
 }
 
@@ -144,7 +141,6 @@ void Editor::DeleteCheckedRows() {
         }
         record = prev;
     }
-    walk_segment_ = nullptr;
     // The row that now stands where the topmost deleted row stood becomes current; the numbers and
     // the star follow, so rows and records stay paired before the next command.
     int next = last_deleted >= 0 ? last_deleted : current_row_;

@@ -65,6 +65,12 @@ void SegmentList::assign_fields(SegmentNode& record, const SegmentNode& value) {
     record.next = next;
 }
 
+SegmentNode SegmentList::unlinked_copy(const SegmentNode& record) {
+    SegmentNode copy = record;
+    copy.prev = copy.next = nullptr;
+    return copy;
+}
+
 SegmentNode* SegmentList::link_after(SegmentNode* record, SegmentNode* n) {
     SegmentNode* next = record != nullptr ? record->next : head_;
     n->prev = record;

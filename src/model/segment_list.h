@@ -62,6 +62,8 @@ struct SegmentNode {
     std::array<char, 5> repeat_text4{};
     std::uint8_t enabled = 1;
     std::uint8_t is_current = 0;
+    // Walk the list by these; only SegmentList writes them (a copy that must keep or drop its place
+    // goes through assign_fields or unlinked_copy).
     SegmentNode* prev = nullptr;
     SegmentNode* next = nullptr;
     bool operator==(const SegmentNode&) const = default;
@@ -99,6 +101,8 @@ class SegmentList {
     SegmentNode* push_back_copy(const SegmentNode& record);
     // Gives `record` the fields of `value` and keeps its own place in the list (its links).
     static void assign_fields(SegmentNode& record, const SegmentNode& value);
+    // A copy of the record's fields that belongs to no list (its links cleared).
+    static SegmentNode unlinked_copy(const SegmentNode& record);
     // Unlinks and frees `record`; answers the record that takes its place: the next one, else the
     // previous one, else nullptr when it was alone.
     SegmentNode* erase(SegmentNode* record);

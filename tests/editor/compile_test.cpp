@@ -113,7 +113,6 @@ TEST(EditorCompile, CompilesItsOwnGridIntoItsRecords) {
     testing::Grid(f.editor).SetCellText(1, COL_TEXT, std::string(50, 'L'));
     f.editor.CompileSegments(false);
     EXPECT_EQ(f.editor.overlong_count(), 1);
-    EXPECT_EQ(f.editor.walk_segment(), f.editor.segments().at(1));
     EXPECT_EQ(std::string(f.editor.segments().head()->text.data(),
                           f.editor.segments().head()->text_length),
               "A,B");

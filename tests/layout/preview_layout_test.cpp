@@ -29,23 +29,17 @@ class FakeMeasurer : public TextMeasurer {
 // A job of records linked in order; records are horizontal, enabled, automatic length, size 3.
 struct Job {
     model::JobSettings settings;
-    std::deque<model::SegmentNode> nodes;
+    model::SegmentList nodes;
 
     model::SegmentNode& Add(std::string_view text, int font_size = 3) {
-        model::SegmentNode& n = nodes.emplace_back();
-        model::init_segment_defaults(n, settings);
+        model::SegmentNode& n = *nodes.push_back(settings);
         text::copy_field(n.text, text);
         n.text_length = static_cast<std::uint8_t>(text.size());
         n.font_size = static_cast<std::uint8_t>(font_size);
         n.auto_length = 1;
-        if (nodes.size() > 1) {
-            model::SegmentNode& prev = nodes[nodes.size() - 2];
-            prev.next = &n;
-            n.prev = &prev;
-        }
         return n;
     }
-    const model::SegmentNode* head() const { return nodes.empty() ? nullptr : &nodes.front(); }
+    const model::SegmentNode* head() const { return nodes.head(); }
 };
 
 void SetSerial(model::SegmentNode& n, char kind, const char* start, const char* end) {
