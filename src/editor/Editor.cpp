@@ -227,8 +227,7 @@ void Editor::Initialize() {
     current_row_ = -1;
     AddRow();
     usb_ready_ = ProbePrinter();
-    undo_.clear();
-    redo_.clear();
+    history_.Clear();
     MarkSaved();
 }
 
@@ -291,7 +290,7 @@ void Editor::OnEditTextChanged(Control edit, std::string_view text) {
 }
 
 void Editor::OnCopiesChanged(std::string_view text) {
-    const Step step(*this);
+    const Step step(*this, "打印份数");
     controls_.copies_edit_text = text;
     if (!ReadEdits()) {
         return;
@@ -309,7 +308,7 @@ void Editor::OnCopiesChanged(std::string_view text) {
 }
 
 void Editor::OnMaterialChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "材料");
     controls_.material.selection = position;
     const model::MaterialChoice choice =
         model::select_material(settings_, segments_.head(), position);
@@ -319,31 +318,31 @@ void Editor::OnMaterialChanged(int position) {
 }
 
 void Editor::OnMaterialParamChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "材料参数");
     controls_.material_param.selection = position;
     model::select_material_param(settings_, segments_.head(), position);
 }
 
 void Editor::OnCutChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "切割设置");
     controls_.cut.selection = position;
     model::select_cut_mode(settings_, position);
 }
 
 void Editor::OnSpacingChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "字距");
     controls_.spacing.selection = position;
     model::select_spacing(settings_, position);
 }
 
 void Editor::OnArrangementChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "排列");
     controls_.arrangement.selection = position;
     model::select_arrangement(settings_, position);
 }
 
 void Editor::OnDensityChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "浓度");
     controls_.density.selection = position;
     model::select_density(settings_, position);
 }

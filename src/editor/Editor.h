@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/Job.h"
+#include "editor/JobHistory.h"
 #include "editor/SegmentGrid.h"
+#include "editor/controls.h"
 #include "editor/import_rows.h"
 #include "editor/ports.h"
 #include "editor/serial_numbers.h"
@@ -35,31 +38,6 @@ namespace qvprt::editor {
 namespace testing {
 struct EditorAccess;
 }
-
-struct ComboBox {
-    std::vector<std::string> entries;  // GBK
-    int selection = -1;                // -1: nothing selected
-    bool enabled = true;
-    bool operator==(const ComboBox&) const = default;
-};
-
-// The setting boxes, radios, edits and enabled flags of the main window, as data.
-struct Controls {
-    ComboBox material, material_param, cut, spacing, arrangement, density;
-    ComboBox font_size, decoration, direction, scale;
-    bool auto_length = false;    // 1027 "自动"
-    bool fixed_length = false;   // 1028 "指定"
-    bool local_font = false;     // 1022 "本地字库"
-    bool external_font = false;  // 1021 "外部字库"
-    bool external_font_enabled = true;
-    bool current_only = false;       // 1039 "当前段"
-    bool current_and_below = false;  // 1040 "当前段以下"
-    bool length_edit_enabled = true;
-    bool set_length_enabled = true;
-    // The three integer edits' texts as the user sees them.
-    std::string length_edit_text, repeat_edit_text, copies_edit_text;
-    bool operator==(const Controls&) const = default;
-};
 
 // How the last file or print command ended, so that callers can act on it without reading the
 // texts of its messages.
@@ -88,13 +66,17 @@ class Editor {
 
     // Undo history: each changing command is one step holding the job as it was before.
     // A command still running (a posted commit of 上标 or 下标) makes both wait.
-    bool CanUndo() const { return !undo_.empty(); }
-    bool CanRedo() const { return !redo_.empty(); }
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    // The names (GBK, the window's words) of the commands Undo and Redo would take back or do
+    // again; empty when there is nothing.
+    std::string UndoName() const { return history_.UndoName(); }
+    std::string RedoName() const { return history_.RedoName(); }
     void Undo();
     void Redo();
-    static constexpr std::size_t kMaxUndoSteps = 100;
+    static constexpr std::size_t kMaxUndoSteps = JobHistory::kMaxSteps;
     // Bytes the history holds, roughly (rows, records and cells).
-    std::size_t HistoryBytes() const;
+    std::size_t HistoryBytes() const { return history_.Bytes(); }
     // Rows.
     void MakeRowCurrent(int row);
     void AddRow();
@@ -224,23 +206,6 @@ class Editor {
   private:
     friend struct testing::EditorAccess;
 
-    // One grid row with its record (links cleared) as they were. Snapshots share the rows that did
-    // not change between them, so 100 steps of a 1000-row job hold little more than one copy.
-    struct RowState {
-        SegmentGrid::Row row;
-        model::SegmentNode record;
-    };
-    // The whole job as the user sees it; compilation results travel along but are not compared.
-    struct JobSnapshot {
-        std::vector<std::shared_ptr<const RowState>> rows;
-        std::array<int, kGridColumns> header_states{};
-        int grid_row = 0, grid_column = 0;
-        model::JobSettings settings;
-        Controls controls;
-        int current_row = -1;
-        int length_edit_value = kLengthEditBeforeStart, repeat_edit_value = 1,
-            copies_edit_value = 0;
-    };
     JobSnapshot TakeSnapshot();
     // Restores the job and tells the view about every control, the rows and the preview height.
     void RestoreSnapshot(JobSnapshot s);
@@ -273,11 +238,11 @@ class Editor {
     Controls controls_before_;
     // Reports every control whose state differs from `before` (all of them without one).
     void AnnounceControls(const Controls* before);
-    // Held for the length of a command: the job before it becomes an undo step when the command
-    // changed it. Nested steps belong to the outermost one.
+    // Held for the length of a command: the job before it becomes an undo step named `name` (UTF-8,
+    // the window's words) when the command changed it. Nested steps belong to the outermost one.
     class Step {
       public:
-        explicit Step(Editor& e);
+        Step(Editor& e, const char* name);
         ~Step();
         Step(const Step&) = delete;
         Step& operator=(const Step&) = delete;
@@ -291,20 +256,19 @@ class Editor {
     std::function<void()> WithinStep(std::function<void()> call);
     int step_depth_ = 0;
     std::optional<JobSnapshot> step_before_;
-    std::deque<JobSnapshot> undo_, redo_;
+    const char* step_name_ = "";
+    JobHistory history_;
     std::optional<JobSnapshot> saved_;
     // The rows of the snapshot taken or restored last, which the next one shares where it can.
     std::vector<std::shared_ptr<const RowState>> last_rows_;
     bool told_modified_ = false;
 
-    // The only ways rows and records come and go, so that row i always shows record i.
-    // A new record with the defaults and its row, at `row` (0..row count).
-    model::SegmentNode* InsertRow(int row);
-    // Removes row `row` and its record; answers the record that takes its place.
+    // Rows and records come and go through the job (Job), which keeps them paired; these also let
+    // go of the current record when it goes.
+    model::SegmentNode* InsertRow(int row) { return job_.InsertRow(row, settings_); }
     model::SegmentNode* EraseRow(int row);
     void ClearRows();
-    // Appends the records of `read` and a row for each; answers the first row appended.
-    int AppendRows(model::SegmentList&& read);
+    int AppendRows(model::SegmentList&& read) { return job_.AppendRows(std::move(read)); }
 
     // A record with the defaults and its row at `row`, as the add-row command makes it.
     model::SegmentNode* NewDefaultRow(int row);
@@ -365,7 +329,9 @@ class Editor {
     void ReportCutRows();
 
     model::JobSettings settings_;
-    model::SegmentList segments_;
+    Job job_;
+    // The job's two halves under their own names.
+    model::SegmentList& segments_ = job_.records();
     model::SegmentNode* current_segment_ = nullptr;
     // Two current rows, both from the window this program grew out of, and both in an undo step
     // because undo restores the grid as the user saw it:
@@ -375,7 +341,7 @@ class Editor {
     //   below the last row, and the row the Up and Down keys move from. The view sets it through
     //   OnGridCursor, just before a click's row handler makes that row current as well.
     int current_row_ = -1;
-    SegmentGrid grid_;
+    SegmentGrid& grid_ = job_.grid();
     int overlong_count_ = 0;
     int cut_count_ = 0;
     int usb_ready_ = 0;

@@ -24,7 +24,7 @@ void Editor::OnSubscript() {
 }
 
 void Editor::AppendScriptMark(bool superscript) {
-    const Step step(*this);
+    const Step step(*this, superscript ? "上标" : "下标");
     view_.CommitCellEditor();
     SegmentNode* n = current_segment_;
     if (n == nullptr) {
@@ -58,7 +58,7 @@ void Editor::AppendScriptMark(bool superscript) {
 }
 
 void Editor::OnSerialNumbers() {
-    const Step step(*this);
+    const Step step(*this, "设置序号");
     SegmentNode* n = current_segment_;
     if (n == nullptr) {
         return;

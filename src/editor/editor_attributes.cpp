@@ -31,13 +31,13 @@ void Editor::Refit(SegmentNode& n) {
 }
 
 void Editor::OnScopeChanged(bool current_only) {
-    const Step step(*this);
+    const Step step(*this, current_only ? "当前段" : "当前段以下");
     controls_.current_only = current_only;
     controls_.current_and_below = !current_only;
 }
 
 void Editor::OnAutoLength() {
-    const Step step(*this);
+    const Step step(*this, "自动段长");
     controls_.auto_length = true;
     controls_.fixed_length = false;
     settings_.default_auto_length = 1;
@@ -60,7 +60,7 @@ void Editor::OnAutoLength() {
 }
 
 void Editor::OnFixedLength() {
-    const Step step(*this);
+    const Step step(*this, "指定段长");
     controls_.auto_length = false;
     controls_.fixed_length = true;
     controls_.length_edit_enabled = true;
@@ -68,7 +68,7 @@ void Editor::OnFixedLength() {
 }
 
 void Editor::OnSetLength() {
-    const Step step(*this);
+    const Step step(*this, "设定段长");
     ReadEdits();  // a refused edit shows its message; the command goes on with what was read
     const int value = length_edit_value_;
     if (value < model::kMinLengthMm || value > model::kMaxLengthMm) {
@@ -104,7 +104,7 @@ void Editor::OnSetLength() {
 }
 
 void Editor::OnSetRepeat() {
-    const Step step(*this);
+    const Step step(*this, "设定重复");
     ReadEdits();
     const int value = repeat_edit_value_;
     if (value < model::kMinRepeat || value > model::kMaxRepeat) {
@@ -123,7 +123,7 @@ void Editor::OnSetRepeat() {
 }
 
 void Editor::OnFontSizeChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "字号");
     const int sel = position;
     controls_.font_size.selection = sel;
     settings_.default_auto_font = sel == 0 ? 1 : 0;
@@ -179,7 +179,7 @@ void Editor::OnFontSizeChanged(int position) {
 }
 
 void Editor::OnScaleChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "缩放");
     controls_.scale.selection = position;
     const std::uint8_t scale = model::kScales.code_at(position);
     const std::string shown = ScaleText(scale);
@@ -191,7 +191,7 @@ void Editor::OnScaleChanged(int position) {
 }
 
 void Editor::OnDecorationChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "修饰");
     controls_.decoration.selection = position;
     const char code = model::kDecorations.code_at(position);
     const std::string shown = DecorationText(code);
@@ -204,7 +204,7 @@ void Editor::OnDecorationChanged(int position) {
 }
 
 void Editor::OnDirectionChanged(int position) {
-    const Step step(*this);
+    const Step step(*this, "方向");
     controls_.direction.selection = position;
     settings_.default_direction = model::kDirections.code_at(position);
     const std::string shown = DirectionText(settings_.default_direction);
@@ -243,12 +243,12 @@ void Editor::SetFontLibrary(bool external) {
 }
 
 void Editor::OnLocalFontLibrary() {
-    const Step step(*this);
+    const Step step(*this, "本地字库");
     SetFontLibrary(false);
 }
 
 void Editor::OnExternalFontLibrary() {
-    const Step step(*this);
+    const Step step(*this, "外部字库");
     SetFontLibrary(true);
 }
 

@@ -38,7 +38,7 @@ int Editor::OnCanEditCell(int /*row*/, int column) {
 }
 
 int Editor::CommitCell(int row, int column, std::string_view text, bool ended_by_enter) {
-    const Step step(*this);
+    const Step step(*this, "输入");
     if (grid_.SetCellText(row, column, text) == 0) {
         return 0;
     }

@@ -160,7 +160,7 @@ void Editor::ApplyFileSettings(const files::ReadResult& file) {
 }
 
 void Editor::OpenFile() {
-    const Step step(*this);
+    const Step step(*this, "打开文件");
     last_outcome_ = Outcome::Done;
     FileChooser chooser;
     chooser.filter = "QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|";

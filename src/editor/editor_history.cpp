@@ -1,6 +1,6 @@
 // Undo, redo and the unsaved-job question. A step is a copy of the whole job: at most 1000 rows of
 // short cells, so copying beats recording each command's inverse.
-#include <unordered_set>
+#include <tuple>
 #include <utility>
 
 #include "editor/Editor.h"
@@ -10,23 +10,31 @@ namespace qvprt::editor {
 
 namespace {
 
-// The record fields the user sets; the rest is rebuilt by every compilation from the grid, so a
-// preview or a print does not make the job differ. An automatic font size is refitted by every
-// commit, even of an unchanged text.
-bool SameUserFields(const model::SegmentNode& a, const model::SegmentNode& b) {
-    return a.auto_length == b.auto_length && a.auto_font == b.auto_font &&
-           (a.auto_font != 0 || a.font_size == b.font_size) && a.char_scale == b.char_scale &&
-           a.decoration == b.decoration && a.direction == b.direction && a.material == b.material &&
-           a.material_param == b.material_param && a.length_text == b.length_text &&
-           a.repeat_text == b.repeat_text && a.repeat == b.repeat && a.has_serial == b.has_serial &&
-           a.serial_start == b.serial_start && a.serial_end == b.serial_end &&
-           a.serial_natural == b.serial_natural && a.serial_padded == b.serial_padded &&
-           a.serial_upper == b.serial_upper && a.serial_lower == b.serial_lower;
+// The record fields the user sets, as one list; the rest is rebuilt by every compilation from the
+// grid, so a preview or a print does not make the job differ. The font size is compared apart:
+// an automatic size is refitted by every commit, even of an unchanged text.
+using model::SegmentNode;
+constexpr auto kUserFields = std::make_tuple(
+    &SegmentNode::auto_length, &SegmentNode::auto_font, &SegmentNode::char_scale,
+    &SegmentNode::decoration, &SegmentNode::direction, &SegmentNode::material,
+    &SegmentNode::material_param, &SegmentNode::length_text, &SegmentNode::repeat_text,
+    &SegmentNode::repeat, &SegmentNode::has_serial, &SegmentNode::serial_start,
+    &SegmentNode::serial_end, &SegmentNode::serial_natural, &SegmentNode::serial_padded,
+    &SegmentNode::serial_upper, &SegmentNode::serial_lower);
+// A field added to the record must be placed: in kUserFields when the user sets it, or left to
+// compilation. This fails until the size below is brought up to date.
+static_assert(sizeof(SegmentNode) - 2 * sizeof(SegmentNode*) == 120,
+              "a record field was added or removed: decide whether undo compares it");
+
+bool SameUserFields(const SegmentNode& a, const SegmentNode& b) {
+    const bool same =
+        std::apply([&](auto... field) { return ((a.*field == b.*field) && ...); }, kUserFields);
+    return same && (a.auto_font != 0 || a.font_size == b.font_size);
 }
 
 }  // namespace
 
-Editor::JobSnapshot Editor::TakeSnapshot() {
+JobSnapshot Editor::TakeSnapshot() {
     JobSnapshot s;
     const std::vector<SegmentGrid::Row>& rows = grid_.rows();
     s.rows.reserve(rows.size());
@@ -115,9 +123,10 @@ bool Editor::SameJobAsNow(const JobSnapshot& s) const {
     return true;
 }
 
-Editor::Step::Step(Editor& e) : e_(e), watch_(e) {
+Editor::Step::Step(Editor& e, const char* name) : e_(e), watch_(e) {
     if (e_.step_depth_++ == 0) {
         e_.step_before_ = e_.TakeSnapshot();
+        e_.step_name_ = name;
     }
 }
 
@@ -130,11 +139,7 @@ Editor::Step::~Step() {
     if (e_.SameJobAsNow(before)) {
         return;
     }
-    e_.undo_.push_back(std::move(before));
-    if (e_.undo_.size() > kMaxUndoSteps) {
-        e_.undo_.pop_front();
-    }
-    e_.redo_.clear();
+    e_.history_.Record(std::move(before), text::gbk(e_.step_name_));
     e_.TellModified();
     e_.PreviewJobChanged();
 }
@@ -143,7 +148,7 @@ std::function<void()> Editor::WithinStep(std::function<void()> call) {
     // The open step stays open until the posted call has run.
     ++step_depth_;
     return [this, call = std::move(call)] {
-        const Step step(*this);
+        const Step step(*this, step_name_);
         --step_depth_;
         call();
     };
@@ -155,13 +160,10 @@ void Editor::Undo() {
     }
     // An open cell editor's text is committed first, as a step of its own.
     view_.CommitCellEditor();
-    if (undo_.empty()) {
+    if (!history_.CanUndo()) {
         return;
     }
-    redo_.push_back(TakeSnapshot());
-    JobSnapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    RestoreSnapshot(std::move(s));
+    RestoreSnapshot(history_.Undo(TakeSnapshot()));
     TellModified();
     PreviewJobChanged();
 }
@@ -171,44 +173,12 @@ void Editor::Redo() {
         return;
     }
     view_.CommitCellEditor();
-    if (redo_.empty()) {
+    if (!history_.CanRedo()) {
         return;
     }
-    undo_.push_back(TakeSnapshot());
-    JobSnapshot s = std::move(redo_.back());
-    redo_.pop_back();
-    RestoreSnapshot(std::move(s));
+    RestoreSnapshot(history_.Redo(TakeSnapshot()));
     TellModified();
     PreviewJobChanged();
-}
-
-std::size_t Editor::HistoryBytes() const {
-    // Each shared row once, however many steps hold it.
-    std::unordered_set<const RowState*> counted;
-    std::size_t bytes = 0;
-    auto add = [&](const JobSnapshot& s) {
-        bytes += sizeof(JobSnapshot) + s.rows.capacity() * sizeof(s.rows[0]);
-        for (const std::shared_ptr<const RowState>& r : s.rows) {
-            if (!counted.insert(r.get()).second) {
-                continue;
-            }
-            // The shared block holds the row beside its counts.
-            bytes += sizeof(RowState) + 2 * sizeof(long);
-            for (const std::string& c : r->row.cells) {
-                // Short cells live inside the string itself.
-                if (c.capacity() > std::string().capacity()) {
-                    bytes += c.capacity() + 1;
-                }
-            }
-        }
-    };
-    for (const JobSnapshot& s : undo_) {
-        add(s);
-    }
-    for (const JobSnapshot& s : redo_) {
-        add(s);
-    }
-    return bytes;
 }
 
 void Editor::MarkSaved() {

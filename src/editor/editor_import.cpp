@@ -135,7 +135,7 @@ void Editor::OnExcelImport() {
 }
 
 void Editor::ImportSpreadsheet(const std::string& path) {
-    const Step step(*this);
+    const Step step(*this, "Excel导入");
     last_outcome_ = Outcome::Done;
     overlong_count_ = 0;
     view_.ShowContinueCancel(false);
@@ -203,7 +203,7 @@ void Editor::PasteValue(const std::string& utf8) {
 }
 
 void Editor::PasteText(std::string_view utf8) {
-    const Step step(*this);
+    const Step step(*this, "粘贴");
     last_outcome_ = Outcome::Done;
     if (!is_cell_range(utf8)) {
         PasteValue(single_value(utf8));

@@ -10,35 +10,16 @@ namespace qvprt::editor {
 
 using model::SegmentNode;
 
-SegmentNode* Editor::InsertRow(int row) {
-    SegmentNode* record =
-        segments_.insert_after(row > 0 ? segments_.at(row - 1) : nullptr, settings_);
-    grid_.InsertItem(row);
-    return record;
-}
-
 SegmentNode* Editor::EraseRow(int row) {
-    SegmentNode* record = segments_.at(row);
-    if (record == current_segment_) {
+    if (segments_.at(row) == current_segment_) {
         current_segment_ = nullptr;
     }
-    grid_.DeleteItem(row);
-    return segments_.erase(record);
+    return job_.EraseRow(row);
 }
 
 void Editor::ClearRows() {
-    segments_.clear();
+    job_.Clear();
     current_segment_ = nullptr;
-    grid_.DeleteAllItems();
-}
-
-int Editor::AppendRows(model::SegmentList&& read) {
-    const int first = grid_.GetItemCount();
-    int row = first;
-    for (SegmentNode* r = segments_.splice_back(std::move(read)); r != nullptr; r = r->next) {
-        grid_.InsertItem(row++);
-    }
-    return first;
 }
 
 void Editor::MakeRowCurrent(int row) {
@@ -73,7 +54,7 @@ void Editor::FillRowCells(int row, const SegmentNode& n) {
 }
 
 void Editor::AddRow() {
-    const Step step(*this);
+    const Step step(*this, "增加一行");
     if (grid_.GetItemCount() >= model::kMaxRows) {
         ShowMessage("已经到最大行数！", "提示");
         return;
@@ -107,7 +88,7 @@ SegmentNode* Editor::NewDefaultRow(int index) {
 }
 
 void Editor::DeleteCheckedRows() {
-    const Step step(*this);
+    const Step step(*this, "删除一行");
     view_.CommitCellEditor();
     const int n = grid_.GetItemCount();
     auto clear_only_row = [this]() {
@@ -177,12 +158,12 @@ void Editor::ShowRowAttributes(const SegmentNode& n) {
 }
 
 bool Editor::SetRowCheck(int row, bool checked) {
-    const Step step(*this);
+    const Step step(*this, "勾选");
     return grid_.SetCheck(row, checked);
 }
 
 void Editor::OnCheckColumnClick(int column) {
-    const Step step(*this);
+    const Step step(*this, "勾选");
     if (column != COL_CHECK) {
         return;
     }

@@ -5,7 +5,7 @@
 namespace qvprt::editor {
 
 void Editor::InsertSymbol() {
-    const Step step(*this);
+    const Step step(*this, "电气符号");
     const std::optional<std::string> symbols = prompts_.ChooseSymbols();
     if (!symbols) {
         return;

@@ -109,79 +109,84 @@ SerialChoice Serial(const char* start, const char* end) {
 TEST_F(HistoryTest, EveryCommandUndoesAndRedoesAsOneStep) {
     struct Case {
         const char* name;
+        const char* step;  // what the grid's menu calls it
         std::function<void(EditorFixture&)> run;
         // Typing into an edit is no step of its own; it comes before the command.
         std::function<void(EditorFixture&)> type = [](EditorFixture&) {};
     };
     const Case cases[] = {
-        {"add row", [](EditorFixture& f) { f.editor.AddRow(); }},
-        {"commit cell", [](EditorFixture& f) { f.editor.CommitCell(1, COL_TEXT, "AB12", false); }},
-        {"commit second line",
+        {"add row", "增加一行", [](EditorFixture& f) { f.editor.AddRow(); }},
+        {"commit cell", "输入",
+         [](EditorFixture& f) { f.editor.CommitCell(1, COL_TEXT, "AB12", false); }},
+        {"commit second line", "输入",
          [](EditorFixture& f) { f.editor.CommitCell(1, COL_TEXT2, "CD", false); }},
-        {"commit repeat", [](EditorFixture& f) { f.editor.CommitCell(1, COL_REPEAT, "4", false); }},
-        {"delete checked rows",
+        {"commit repeat", "输入",
+         [](EditorFixture& f) { f.editor.CommitCell(1, COL_REPEAT, "4", false); }},
+        {"delete checked rows", "删除一行",
          [](EditorFixture& f) {
              f.prompts.answers = {true};
              f.editor.DeleteCheckedRows();
          }},
-        {"header tick", [](EditorFixture& f) { f.editor.OnCheckColumnClick(COL_CHECK); }},
-        {"row check box", [](EditorFixture& f) { f.editor.SetRowCheck(0, false); }},
-        {"material", [](EditorFixture& f) { f.editor.OnMaterialChanged(1); }},
-        {"material parameter", [](EditorFixture& f) { f.editor.OnMaterialParamChanged(3); }},
-        {"cut", [](EditorFixture& f) { f.editor.OnCutChanged(0); }},
-        {"spacing", [](EditorFixture& f) { f.editor.OnSpacingChanged(4); }},
-        {"arrangement", [](EditorFixture& f) { f.editor.OnArrangementChanged(1); }},
-        {"density", [](EditorFixture& f) { f.editor.OnDensityChanged(2); }},
-        {"copies", [](EditorFixture& f) { f.editor.OnCopiesChanged("5"); }},
-        {"font size", [](EditorFixture& f) { f.editor.OnFontSizeChanged(2); }},
-        {"font size, current row only", [](EditorFixture& f) { f.editor.OnFontSizeChanged(3); },
+        {"header tick", "勾选", [](EditorFixture& f) { f.editor.OnCheckColumnClick(COL_CHECK); }},
+        {"row check box", "勾选", [](EditorFixture& f) { f.editor.SetRowCheck(0, false); }},
+        {"material", "材料", [](EditorFixture& f) { f.editor.OnMaterialChanged(1); }},
+        {"material parameter", "材料参数",
+         [](EditorFixture& f) { f.editor.OnMaterialParamChanged(3); }},
+        {"cut", "切割设置", [](EditorFixture& f) { f.editor.OnCutChanged(0); }},
+        {"spacing", "字距", [](EditorFixture& f) { f.editor.OnSpacingChanged(4); }},
+        {"arrangement", "排列", [](EditorFixture& f) { f.editor.OnArrangementChanged(1); }},
+        {"density", "浓度", [](EditorFixture& f) { f.editor.OnDensityChanged(2); }},
+        {"copies", "打印份数", [](EditorFixture& f) { f.editor.OnCopiesChanged("5"); }},
+        {"font size", "字号", [](EditorFixture& f) { f.editor.OnFontSizeChanged(2); }},
+        {"font size, current row only", "字号",
+         [](EditorFixture& f) { f.editor.OnFontSizeChanged(3); },
          [](EditorFixture& f) { f.editor.OnScopeChanged(true); }},
-        {"scale", [](EditorFixture& f) { f.editor.OnScaleChanged(1); }},
-        {"decoration", [](EditorFixture& f) { f.editor.OnDecorationChanged(1); }},
-        {"direction", [](EditorFixture& f) { f.editor.OnDirectionChanged(1); }},
-        {"auto length", [](EditorFixture& f) { f.editor.OnAutoLength(); },
+        {"scale", "缩放", [](EditorFixture& f) { f.editor.OnScaleChanged(1); }},
+        {"decoration", "修饰", [](EditorFixture& f) { f.editor.OnDecorationChanged(1); }},
+        {"direction", "方向", [](EditorFixture& f) { f.editor.OnDirectionChanged(1); }},
+        {"auto length", "自动段长", [](EditorFixture& f) { f.editor.OnAutoLength(); },
          [](EditorFixture& f) { f.editor.OnFontSizeChanged(2); }},
-        {"set length", [](EditorFixture& f) { f.editor.OnSetLength(); },
+        {"set length", "设定段长", [](EditorFixture& f) { f.editor.OnSetLength(); },
          [](EditorFixture& f) { f.editor.OnEditTextChanged(Control::LengthEdit, "40"); }},
-        {"set repeat", [](EditorFixture& f) { f.editor.OnSetRepeat(); },
+        {"set repeat", "设定重复", [](EditorFixture& f) { f.editor.OnSetRepeat(); },
          [](EditorFixture& f) { f.editor.OnEditTextChanged(Control::RepeatEdit, "3"); }},
-        {"external font", [](EditorFixture& f) { f.editor.OnExternalFontLibrary(); }},
-        {"superscript with its posted commit",
+        {"external font", "外部字库", [](EditorFixture& f) { f.editor.OnExternalFontLibrary(); }},
+        {"superscript with its posted commit", "上标",
          [](EditorFixture& f) {
              f.editor.OnSuperscript();
              f.view.RunPosted();
          }},
-        {"subscript with its posted commit",
+        {"subscript with its posted commit", "下标",
          [](EditorFixture& f) {
              f.editor.OnSubscript();
              f.view.RunPosted();
          }},
-        {"serial numbers",
+        {"serial numbers", "设置序号",
          [](EditorFixture& f) {
              f.prompts.serials = {Serial("1", "9")};
              f.editor.OnSerialNumbers();
          }},
-        {"symbols",
+        {"symbols", "电气符号",
          [](EditorFixture& f) {
              f.prompts.symbols = {std::string("\xAA\xA1\xAA\xA2")};
              f.editor.InsertSymbol();
          }},
-        {"open, replacing",
+        {"open, replacing", "打开文件",
          [](EditorFixture& f) {
              f.prompts.answers = {true};
              f.prompts.files = {Project()};
              f.editor.OpenFile();
          }},
-        {"import", [](EditorFixture& f) { f.editor.ImportSpreadsheet(Csv()); }},
-        {"import through the chooser",
+        {"import", "Excel导入", [](EditorFixture& f) { f.editor.ImportSpreadsheet(Csv()); }},
+        {"import through the chooser", "Excel导入",
          [](EditorFixture& f) {
              f.prompts.files = {Csv()};
              f.editor.OnExcelImport();
          }},
-        {"paste of a cell range",
+        {"paste of a cell range", "粘贴",
          [](EditorFixture& f) { f.editor.PasteText("W1\tL1\t2\r\nW2\t\t5\r\n"); }},
-        {"paste of one value", [](EditorFixture& f) { f.editor.PasteText("W007\r\n"); }},
-        {"open, appending",
+        {"paste of one value", "粘贴", [](EditorFixture& f) { f.editor.PasteText("W007\r\n"); }},
+        {"open, appending", "打开文件",
          [](EditorFixture& f) {
              f.prompts.answers = {false};
              f.prompts.files = {Project()};
@@ -203,9 +208,11 @@ TEST_F(HistoryTest, EveryCommandUndoesAndRedoesAsOneStep) {
         const Seen after = See(f.editor);
         ASSERT_NE(after, before);
         ASSERT_TRUE(f.editor.CanUndo());
+        EXPECT_EQ(f.editor.UndoName(), text::gbk(c.step));
         // One undo brings it all back, so the command made one step.
         f.view.changed.clear();
         f.editor.Undo();
+        EXPECT_EQ(f.editor.RedoName(), text::gbk(c.step));
         EXPECT_EQ(See(f.editor), before);
         for (Control id : kAllControls) {
             EXPECT_NE(std::find(f.view.changed.begin(), f.view.changed.end(), id),

@@ -320,21 +320,32 @@ class WindowTest : public QObject {
         QAbstractItemModel* m = w->grid()->model();
         QVERIFY(m->setData(m->index(1, COL_CHECK), Qt::Unchecked, Qt::CheckStateRole));
         QVERIFY(!w->editor().grid().GetCheck(1));
-        QStringList items;
-        QTimer::singleShot(0, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu != nullptr);
-            for (QAction* a : menu->actions()) {
-                items << a->text();
-            }
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        const QPoint at = w->CellRect(0, COL_NUMBER).center();
-        QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
-                                     w->grid()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(w->grid()->viewport(), &menu_event);
-        QCOMPARE(items, QStringList({"撤销", "重做", "", "粘贴(&P)"}));
+        // The menu's entries, then the first enabled one taken (or the menu closed).
+        auto menu_items = [this](bool take_first) {
+            QStringList items;
+            QTimer::singleShot(0, this, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu != nullptr);
+                for (QAction* a : menu->actions()) {
+                    items << a->text();
+                }
+                if (take_first) {
+                    QTest::keyClick(menu, Qt::Key_Down);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                } else {
+                    menu->close();
+                }
+            });
+            const QPoint at = w->CellRect(0, COL_NUMBER).center();
+            QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                                         w->grid()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(w->grid()->viewport(), &menu_event);
+            return items;
+        };
+        // The entries name the command they would take back or do again.
+        QCOMPARE(menu_items(true), QStringList({"撤销 勾选", "重做", "", "粘贴(&P)"}));
+        QVERIFY(w->editor().grid().GetCheck(1));
+        QCOMPARE(menu_items(false), QStringList({"撤销 输入", "重做 勾选", "", "粘贴(&P)"}));
         QVERIFY(w->editor().grid().GetCheck(1));
     }
 

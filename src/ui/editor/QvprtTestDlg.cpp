@@ -801,11 +801,15 @@ void CQvprtTestDlg::GridTextRefused(int row, int column) {
 }
 
 void CQvprtTestDlg::GridMenuItems(QMenu& menu) {
-    QAction* undo = menu.addAction(QStringLiteral("撤销"));
+    // "撤销 Excel导入": the entries say which command they would take back or do again.
+    auto title = [](const QString& verb, const std::string& name) {
+        return name.empty() ? verb : verb + QLatin1Char(' ') + FromGbk(name);
+    };
+    QAction* undo = menu.addAction(title(QStringLiteral("撤销"), editor_->UndoName()));
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setEnabled(editor_->CanUndo());
     connect(undo, &QAction::triggered, this, [this] { UndoOrRedo(true); });
-    QAction* redo = menu.addAction(QStringLiteral("重做"));
+    QAction* redo = menu.addAction(title(QStringLiteral("重做"), editor_->RedoName()));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setEnabled(editor_->CanRedo());
     connect(redo, &QAction::triggered, this, [this] { UndoOrRedo(false); });

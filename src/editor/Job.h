@@ -1,0 +1,33 @@
+#pragma once
+// The job's rows and records, kept paired: grid row i always shows record i. Job owns the grid
+// model and the record list; rows and records come and go only through it, together.
+
+#include "editor/SegmentGrid.h"
+#include "model/job_settings.h"
+#include "model/segment_list.h"
+
+namespace qvprt::editor {
+
+class Job {
+  public:
+    model::SegmentList& records() { return records_; }
+    const model::SegmentList& records() const { return records_; }
+    SegmentGrid& grid() { return grid_; }
+    const SegmentGrid& grid() const { return grid_; }
+    int size() const { return grid_.GetItemCount(); }
+
+    // A new record with the defaults of `s` and an empty row for it, at `row` (0..size()).
+    model::SegmentNode* InsertRow(int row, const model::JobSettings& s);
+    // Removes row `row` and its record; answers the record that takes its place (nullptr when it
+    // was the last one).
+    model::SegmentNode* EraseRow(int row);
+    void Clear();
+    // Appends the records of `read` and an empty row for each; answers the first row appended.
+    int AppendRows(model::SegmentList&& read);
+
+  private:
+    model::SegmentList records_;
+    SegmentGrid grid_;
+};
+
+}  // namespace qvprt::editor

@@ -1,0 +1,73 @@
+#pragma once
+// Undo and redo of whole-job steps. Each step is the job as it was before a command changed it,
+// with the command's name in the window's words, so the menu can say what 撤销 and 重做 would take.
+// The history owns the steps; the editor takes and restores the snapshots.
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/SegmentGrid.h"
+#include "editor/controls.h"
+#include "model/job_settings.h"
+#include "model/segment_list.h"
+
+namespace qvprt::editor {
+
+// One grid row with its record (links cleared) as they were. Snapshots share the rows that did not
+// change between them, so 100 steps of a 1000-row job hold little more than one copy.
+struct RowState {
+    SegmentGrid::Row row;
+    model::SegmentNode record;
+};
+
+// The whole job as the user sees it; compilation results travel along but are not compared.
+struct JobSnapshot {
+    std::vector<std::shared_ptr<const RowState>> rows;
+    std::array<int, kGridColumns> header_states{};
+    int grid_row = 0, grid_column = 0;
+    model::JobSettings settings;
+    Controls controls;
+    int current_row = -1;
+    int length_edit_value = 0, repeat_edit_value = 0, copies_edit_value = 0;
+};
+
+class JobHistory {
+  public:
+    static constexpr std::size_t kMaxSteps = 100;
+
+    // A command named `name` (GBK) changed the job, which was `before`. The steps undone so far
+    // are gone; past kMaxSteps the oldest step goes.
+    void Record(JobSnapshot before, std::string name);
+    void Clear();
+
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // The names of the steps Undo and Redo would take; empty when there is none.
+    std::string UndoName() const;
+    std::string RedoName() const;
+
+    // Steps back: `now` becomes the step Redo takes, under the same name; answers the job to
+    // restore. Only when CanUndo().
+    JobSnapshot Undo(JobSnapshot now);
+    // Steps forward again: `now` goes back onto the undo steps; answers the job to restore. Only
+    // when CanRedo().
+    JobSnapshot Redo(JobSnapshot now);
+
+    // Bytes the steps hold, roughly (rows, records and cells), each shared row once.
+    std::size_t Bytes() const;
+
+  private:
+    struct Step {
+        JobSnapshot job;
+        std::string name;
+    };
+    static JobSnapshot Move(std::deque<Step>& from, std::deque<Step>& to, JobSnapshot now);
+
+    std::deque<Step> undo_, redo_;
+};
+
+}  // namespace qvprt::editor

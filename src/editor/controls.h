@@ -1,0 +1,35 @@
+#pragma once
+// The main window's setting boxes, radios, edits and enabled flags as data: the editor keeps them,
+// an undo step holds them, the window mirrors them.
+
+#include <string>
+#include <vector>
+
+namespace qvprt::editor {
+
+struct ComboBox {
+    std::vector<std::string> entries;  // GBK
+    int selection = -1;                // -1: nothing selected
+    bool enabled = true;
+    bool operator==(const ComboBox&) const = default;
+};
+
+// The setting boxes, radios, edits and enabled flags of the main window, as data.
+struct Controls {
+    ComboBox material, material_param, cut, spacing, arrangement, density;
+    ComboBox font_size, decoration, direction, scale;
+    bool auto_length = false;    // 1027 "自动"
+    bool fixed_length = false;   // 1028 "指定"
+    bool local_font = false;     // 1022 "本地字库"
+    bool external_font = false;  // 1021 "外部字库"
+    bool external_font_enabled = true;
+    bool current_only = false;       // 1039 "当前段"
+    bool current_and_below = false;  // 1040 "当前段以下"
+    bool length_edit_enabled = true;
+    bool set_length_enabled = true;
+    // The three integer edits' texts as the user sees them.
+    std::string length_edit_text, repeat_edit_text, copies_edit_text;
+    bool operator==(const Controls&) const = default;
+};
+
+}  // namespace qvprt::editor
