@@ -156,14 +156,33 @@ Editor::ControlsWatch::~ControlsWatch() {
     }
 }
 
+namespace {
+
+// A table's cells in GBK, converted once per table: every new row shows them.
+template <const auto& Table>
+const std::string& TableCellGbk(int position) {
+    static const auto cells = [] {
+        std::array<std::string, Table.size()> v;
+        for (int i = 0; i < Table.size(); ++i) {
+            v[static_cast<std::size_t>(i)] = gbk(Table.at(i).cell());
+        }
+        return v;
+    }();
+    // A position outside the table shows its fallback, as at() gives it.
+    return cells[static_cast<std::size_t>(Table.has_position(position) ? position
+                                                                       : Table.fallback)];
+}
+
+}  // namespace
+
 std::string Editor::DecorationText(char code) {
     const int position = model::kDecorations.position_of(code);
-    return position >= 0 ? gbk(model::kDecorations.at(position).cell()) : std::string();
+    return position >= 0 ? TableCellGbk<model::kDecorations>(position) : std::string();
 }
 
 std::string Editor::DirectionText(const std::array<char, 2>& direction) {
     // Any first byte but the horizontal one prints vertically.
-    return gbk(model::kDirections.at(model::kDirections.position_of(direction)).cell());
+    return TableCellGbk<model::kDirections>(model::kDirections.position_of(direction));
 }
 
 std::string Editor::ScaleText(int char_scale) {
@@ -193,10 +212,11 @@ void Editor::Initialize() {
     c.length_edit_enabled = true;
     c.set_length_enabled = true;
 
-    c.material.entries.clear();
+    std::vector<std::string> materials;
     for (const model::Material& m : model::kMaterials) {
-        c.material.entries.push_back(gbk(m.box_entry));
+        materials.push_back(gbk(m.box_entry));
     }
+    c.material.entries = std::move(materials);
     c.material.selection = 0;
     c.material_param.entries = model::material_param_entries(0);
     c.material_param.selection = model::kDefaultParamPosition;
@@ -206,10 +226,11 @@ void Editor::Initialize() {
     c.spacing.selection = 0;
     c.arrangement.entries = Entries(model::kArrangements);
     c.arrangement.selection = 0;
-    c.density.entries = Numbers(1, 9);
+    std::vector<std::string> densities = Numbers(1, 9);
     for (char ch = 'A'; ch <= 'F'; ++ch) {
-        c.density.entries.emplace_back(1, ch);
+        densities.emplace_back(1, ch);
     }
+    c.density.entries = std::move(densities);
     // The box starts on the entry of the density the job starts with.
     c.density.selection = settings_.density - 1;
     c.font_size.entries = Entries(model::kFontSizes);

@@ -70,8 +70,8 @@ class Editor {
     bool CanRedo() const { return history_.CanRedo(); }
     // The names (GBK, the window's words) of the commands Undo and Redo would take back or do
     // again; empty when there is nothing.
-    std::string UndoName() const { return history_.UndoName(); }
-    std::string RedoName() const { return history_.RedoName(); }
+    std::string UndoName() const;
+    std::string RedoName() const;
     void Undo();
     void Redo();
     static constexpr std::size_t kMaxUndoSteps = JobHistory::kMaxSteps;
@@ -260,7 +260,7 @@ class Editor {
     JobHistory history_;
     std::optional<JobSnapshot> saved_;
     // The rows of the snapshot taken or restored last, which the next one shares where it can.
-    std::vector<std::shared_ptr<const RowState>> last_rows_;
+    std::vector<std::shared_ptr<const RowChunk>> last_chunks_;
     bool told_modified_ = false;
 
     // Rows and records come and go through the job (Job), which keeps them paired; these also let

@@ -2,6 +2,8 @@
 // The job's rows and records, kept paired: grid row i always shows record i. Job owns the grid
 // model and the record list; rows and records come and go only through it, together.
 
+#include <string_view>
+
 #include "editor/SegmentGrid.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
@@ -24,8 +26,23 @@ class Job {
     void Clear();
     // Appends the records of `read` and an empty row for each; answers the first row appended.
     int AppendRows(model::SegmentList&& read);
+    // Replaces every row of the grid (undo); the records are the caller's.
+    void RestoreGrid(SegmentGrid::Contents contents);
+
+    // The 段号 and ★ columns: the rows numbered from 1 and `star` on row `row` alone. Only rows
+    // that can be wrong are written: those from the first row that came or went since the last call
+    // down, and the row that held the star; growing a job row by row stays linear.
+    void ShowCurrentRow(int row, std::string_view star);
 
   private:
+    // Rows at and below this one may show a wrong number.
+    int renumber_from_ = 0;
+    // The row that shows the star: kStarUnknown after the rows were replaced, kNoStar when no row
+    // does.
+    static constexpr int kStarUnknown = -1;
+    static constexpr int kNoStar = -2;
+    int star_row_ = kNoStar;
+
     model::SegmentList records_;
     SegmentGrid grid_;
 };

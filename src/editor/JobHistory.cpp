@@ -43,21 +43,26 @@ JobSnapshot JobHistory::Redo(JobSnapshot now) {
 
 std::size_t JobHistory::Bytes() const {
     // Each shared row once, however many steps hold it.
-    std::unordered_set<const RowState*> counted;
+    std::unordered_set<const RowChunk*> counted;
     std::size_t bytes = 0;
     auto add = [&](const Step& step) {
         const JobSnapshot& s = step.job;
-        bytes += sizeof(Step) + step.name.capacity() + s.rows.capacity() * sizeof(s.rows[0]);
-        for (const std::shared_ptr<const RowState>& r : s.rows) {
-            if (!counted.insert(r.get()).second) {
+        bytes += sizeof(Step) + step.name.capacity() + s.chunks.capacity() * sizeof(s.chunks[0]);
+        for (const std::shared_ptr<const RowChunk>& chunk : s.chunks) {
+            if (!counted.insert(chunk.get()).second) {
                 continue;
             }
-            // The shared block holds the row beside its counts.
-            bytes += sizeof(RowState) + 2 * sizeof(long);
-            for (const std::string& c : r->row.cells) {
-                // Short cells live inside the string itself.
-                if (c.capacity() > std::string().capacity()) {
-                    bytes += c.capacity() + 1;
+            // The shared block holds the run beside its counts.
+            bytes += sizeof(RowChunk) + 2 * sizeof(long) +
+                     chunk->versions.capacity() * sizeof(std::uint64_t) +
+                     chunk->records.capacity() * sizeof(model::SegmentNode) +
+                     chunk->rows.capacity() * sizeof(SegmentGrid::Row);
+            for (const SegmentGrid::Row& r : chunk->rows) {
+                for (const std::string& c : r.cells) {
+                    // Short cells live inside the string itself.
+                    if (c.capacity() > std::string().capacity()) {
+                        bytes += c.capacity() + 1;
+                    }
                 }
             }
         }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,16 +18,29 @@
 
 namespace qvprt::editor {
 
-// One grid row with its record (links cleared) as they were. Snapshots share the rows that did not
-// change between them, so 100 steps of a 1000-row job hold little more than one copy.
-struct RowState {
-    SegmentGrid::Row row;
-    model::SegmentNode record;
+// Rows go into snapshots in runs of kChunkRows: the grid rows, their versions and their records
+// (links cleared) as they were. Snapshots share the runs that did not change between them, so 100
+// steps of a 1000-row job hold little more than one copy, and a step costs one shared pointer per
+// run, not per row. Versions and records lie apart from the cells, so telling whether a run changed
+// reads only them.
+inline constexpr std::size_t kChunkRows = 32;
+struct RowChunk {
+    std::vector<std::uint64_t> versions;  // the grid rows' versions when they were taken
+    std::vector<model::SegmentNode> records;
+    std::vector<SegmentGrid::Row> rows;
+    std::size_t size() const { return rows.size(); }
 };
 
 // The whole job as the user sees it; compilation results travel along but are not compared.
 struct JobSnapshot {
-    std::vector<std::shared_ptr<const RowState>> rows;
+    std::vector<std::shared_ptr<const RowChunk>> chunks;
+    std::size_t row_count = 0;
+    const model::SegmentNode& record(std::size_t i) const {
+        return chunks[i / kChunkRows]->records[i % kChunkRows];
+    }
+    const SegmentGrid::Row& row(std::size_t i) const {
+        return chunks[i / kChunkRows]->rows[i % kChunkRows];
+    }
     std::array<int, kGridColumns> header_states{};
     int grid_row = 0, grid_column = 0;
     model::JobSettings settings;
@@ -39,7 +53,7 @@ class JobHistory {
   public:
     static constexpr std::size_t kMaxSteps = 100;
 
-    // A command named `name` (GBK) changed the job, which was `before`. The steps undone so far
+    // A command named `name` changed the job, which was `before`. The steps undone so far
     // are gone; past kMaxSteps the oldest step goes.
     void Record(JobSnapshot before, std::string name);
     void Clear();

@@ -18,6 +18,7 @@ int SegmentGrid::InsertItem(int row) {
         listener_->BeginInsertRows(at, at);
     }
     rows_.insert(rows_.begin() + at, Row{});
+    versions_.insert(versions_.begin() + at, next_version_++);
     if (listener_) {
         listener_->EndInsertRows();
     }
@@ -33,6 +34,7 @@ bool SegmentGrid::DeleteItem(int row) {
         listener_->BeginRemoveRows(row, row);
     }
     rows_.erase(rows_.begin() + row);
+    versions_.erase(versions_.begin() + row);
     if (listener_) {
         listener_->EndRemoveRows();
     }
@@ -48,6 +50,7 @@ void SegmentGrid::DeleteAllItems() {
         listener_->BeginRemoveRows(0, GetItemCount() - 1);
     }
     rows_.clear();
+    versions_.clear();
     if (listener_) {
         listener_->EndRemoveRows();
     }
@@ -68,6 +71,7 @@ int SegmentGrid::SetCellText(int row, int column, std::string_view text) {
         rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
     if (cell != text) {
         cell.assign(text);
+        versions_[static_cast<std::size_t>(row)] = next_version_++;
         CellChanged(row, column);
     }
     return 1;
@@ -84,6 +88,7 @@ bool SegmentGrid::SetCheck(int row, bool checked) {
     bool& c = rows_[static_cast<std::size_t>(row)].checked;
     if (c != checked) {
         c = checked;
+        versions_[static_cast<std::size_t>(row)] = next_version_++;
         CellChanged(row, COL_CHECK);
     }
     return true;
@@ -155,6 +160,14 @@ void SegmentGrid::SetContents(Contents contents) {
         listener_->BeginInsertRows(before, after - 1);
     }
     rows_ = std::move(contents.rows);
+    if (contents.versions.size() == rows_.size()) {
+        versions_ = std::move(contents.versions);
+    } else {
+        versions_.resize(rows_.size());
+        for (std::uint64_t& v : versions_) {
+            v = next_version_++;
+        }
+    }
     if (after < before && listener_ != nullptr) {
         listener_->EndRemoveRows();
     } else if (after > before && listener_ != nullptr) {

@@ -4,6 +4,7 @@
 // (the Qt model in the window) mirrors it without copying the rows.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,15 +95,22 @@ class SegmentGrid {
         std::array<std::string, kGridColumns> cells;
         bool operator==(const Row&) const = default;
     };
-    // Everything the grid holds, for undo.
+    // Everything the grid holds, for undo. `versions` (one per row, or none) gives the rows back
+    // the versions they had, so that a later snapshot can share them again.
     struct Contents {
         std::vector<Row> rows;
+        std::vector<std::uint64_t> versions;
         std::array<int, kGridColumns> header_states{};
         int current_row = 0, current_column = 0;
     };
     // Replaces every row; the listener hears the rows go and come back.
     void SetContents(Contents contents);
     const std::vector<Row>& rows() const { return rows_; }
+    // A number that changes whenever the row's cells or check box change, and is never given to
+    // other contents: two rows with the same version hold the same cells. Undo compares these
+    // instead of the cells.
+    std::uint64_t RowVersion(int row) const { return versions_[static_cast<std::size_t>(row)]; }
+    const std::vector<std::uint64_t>& RowVersions() const { return versions_; }
     const std::array<int, kGridColumns>& header_states() const { return header_states_; }
 
   private:
@@ -111,6 +119,8 @@ class SegmentGrid {
     void Flush();
 
     std::vector<Row> rows_;
+    std::vector<std::uint64_t> versions_;
+    std::uint64_t next_version_ = 1;
     std::array<int, kGridColumns> header_states_{};
     int m_curRow = 0;
     int m_curCol = 0;

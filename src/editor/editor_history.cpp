@@ -1,5 +1,6 @@
 // Undo, redo and the unsaved-job question. A step is a copy of the whole job: at most 1000 rows of
 // short cells, so copying beats recording each command's inverse.
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -37,19 +38,36 @@ bool SameUserFields(const SegmentNode& a, const SegmentNode& b) {
 JobSnapshot Editor::TakeSnapshot() {
     JobSnapshot s;
     const std::vector<SegmentGrid::Row>& rows = grid_.rows();
-    s.rows.reserve(rows.size());
-    std::size_t i = 0;
-    for (const model::SegmentNode* n = segments_.head(); n != nullptr && i < rows.size();
-         n = n->next, ++i) {
-        const model::SegmentNode record = model::SegmentList::unlinked_copy(*n);
-        // Rows usually change one or two at a time: the row at the same place last time is the one
-        // to share.
-        if (i < last_rows_.size() && last_rows_[i]->row == rows[i] &&
-            last_rows_[i]->record == record) {
-            s.rows.push_back(last_rows_[i]);
-        } else {
-            s.rows.push_back(std::make_shared<const RowState>(RowState{rows[i], record}));
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(segments_.size()));
+    s.row_count = count;
+    s.chunks.reserve((count + kChunkRows - 1) / kChunkRows);
+    const model::SegmentNode* n = segments_.head();
+    for (std::size_t first = 0, c = 0; first < count; first += kChunkRows, ++c) {
+        const std::size_t size = std::min(kChunkRows, count - first);
+        // Rows usually change one or two at a time: the run at the same place last time is the
+        // one to share when none of its rows changed. A grid row's version stands for its cells;
+        // the record is compared as bytes.
+        const RowChunk* old = c < last_chunks_.size() ? last_chunks_[c].get() : nullptr;
+        const std::uint64_t* versions = grid_.RowVersions().data() + first;
+        bool same = old != nullptr && old->size() == size &&
+                    std::equal(versions, versions + size, old->versions.begin());
+        const model::SegmentNode* run = n;
+        for (std::size_t k = 0; k < size; ++k, n = n->next) {
+            same = same && model::same_fields(old->records[k], *n);
         }
+        if (same) {
+            s.chunks.push_back(last_chunks_[c]);
+            continue;
+        }
+        auto chunk = std::make_shared<RowChunk>();
+        chunk->versions.assign(versions, versions + size);
+        chunk->records.reserve(size);
+        chunk->rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(first),
+                           rows.begin() + static_cast<std::ptrdiff_t>(first + size));
+        for (std::size_t k = 0; k < size; ++k, run = run->next) {
+            chunk->records.push_back(model::SegmentList::unlinked_copy(*run));
+        }
+        s.chunks.push_back(std::move(chunk));
     }
     s.header_states = grid_.header_states();
     s.grid_row = grid_.GetCurrentRowOfGrid();
@@ -60,7 +78,7 @@ JobSnapshot Editor::TakeSnapshot() {
     s.length_edit_value = length_edit_value_;
     s.repeat_edit_value = repeat_edit_value_;
     s.copies_edit_value = copies_edit_value_;
-    last_rows_ = s.rows;
+    last_chunks_ = s.chunks;
     return s;
 }
 
@@ -68,22 +86,26 @@ void Editor::RestoreSnapshot(JobSnapshot s) {
     segments_.clear();
     current_segment_ = nullptr;
     SegmentGrid::Contents contents;
-    contents.rows.reserve(s.rows.size());
-    for (const std::shared_ptr<const RowState>& r : s.rows) {
-        segments_.push_back_copy(r->record);
-        contents.rows.push_back(r->row);
+    contents.rows.reserve(s.row_count);
+    contents.versions.reserve(s.row_count);
+    for (const std::shared_ptr<const RowChunk>& chunk : s.chunks) {
+        for (std::size_t k = 0; k < chunk->size(); ++k) {
+            segments_.push_back_copy(chunk->records[k]);
+            contents.rows.push_back(chunk->rows[k]);
+            contents.versions.push_back(chunk->versions[k]);
+        }
     }
     contents.header_states = s.header_states;
     contents.current_row = s.grid_row;
     contents.current_column = s.grid_column;
-    last_rows_ = std::move(s.rows);
+    last_chunks_ = std::move(s.chunks);
     settings_ = s.settings;
     controls_ = std::move(s.controls);
     current_row_ = s.current_row;
     length_edit_value_ = s.length_edit_value;
     repeat_edit_value_ = s.repeat_edit_value;
     copies_edit_value_ = s.copies_edit_value;
-    grid_.SetContents(std::move(contents));
+    job_.RestoreGrid(std::move(contents));
     if (current_row_ >= 0) {
         current_segment_ = segments_.at(current_row_);
     }
@@ -95,21 +117,20 @@ void Editor::RestoreSnapshot(JobSnapshot s) {
 
 bool Editor::SameJobAsNow(const JobSnapshot& s) const {
     if (!(s.settings == settings_) || s.header_states != grid_.header_states() ||
-        s.rows.size() != static_cast<std::size_t>(segments_.size()) ||
-        s.rows.size() != grid_.rows().size()) {
+        s.row_count != static_cast<std::size_t>(segments_.size()) ||
+        s.row_count != grid_.rows().size()) {
         return false;
     }
     const model::SegmentNode* n = segments_.head();
-    for (const std::shared_ptr<const RowState>& r : s.rows) {
-        if (!SameUserFields(r->record, *n)) {
+    for (std::size_t i = 0; i < s.row_count; ++i, n = n->next) {
+        if (!SameUserFields(s.record(i), *n)) {
             return false;
         }
-        n = n->next;
     }
     // The star and the row numbers follow the current row and the row count: a click that only
     // moves the current row is nothing to undo.
-    for (std::size_t i = 0; i < s.rows.size(); ++i) {
-        const SegmentGrid::Row& x = s.rows[i]->row;
+    for (std::size_t i = 0; i < s.row_count; ++i) {
+        const SegmentGrid::Row& x = s.row(i);
         const SegmentGrid::Row& y = grid_.rows()[i];
         if (x.checked != y.checked) {
             return false;
@@ -139,7 +160,7 @@ Editor::Step::~Step() {
     if (e_.SameJobAsNow(before)) {
         return;
     }
-    e_.history_.Record(std::move(before), text::gbk(e_.step_name_));
+    e_.history_.Record(std::move(before), e_.step_name_);
     e_.TellModified();
     e_.PreviewJobChanged();
 }
@@ -152,6 +173,14 @@ std::function<void()> Editor::WithinStep(std::function<void()> call) {
         --step_depth_;
         call();
     };
+}
+
+std::string Editor::UndoName() const {
+    return text::gbk(history_.UndoName());
+}
+
+std::string Editor::RedoName() const {
+    return text::gbk(history_.RedoName());
 }
 
 void Editor::Undo() {

@@ -34,10 +34,7 @@ void Editor::MakeRowCurrent(int row) {
     current_segment_ = segments_.at(row);
     static const std::string star = text::gbk("★");
     SegmentGrid::Batch batch(grid_);
-    for (int i = 0; i < n; ++i) {
-        grid_.SetCellText(i, COL_CURRENT, i == row ? std::string_view(star) : std::string_view());
-        grid_.SetCellText(i, COL_NUMBER, std::to_string(i + 1));
-    }
+    job_.ShowCurrentRow(row, star);
     // Whatever made the row current, the boxes show its values, so that the next box change
     // applies to values the user sees.
     if (current_segment_ != nullptr) {

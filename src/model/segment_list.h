@@ -3,7 +3,9 @@
 // move while others are inserted or removed: the editor keeps pointers to the current one.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,6 +70,16 @@ struct SegmentNode {
     SegmentNode* next = nullptr;
     bool operator==(const SegmentNode&) const = default;
 };
+
+// Whether two records hold the same fields, their links aside: one comparison of the bytes up to
+// the last field before the links. Equal bytes always mean equal fields; a padding byte between
+// fields (there is none today) could only make equal records look different.
+static_assert(offsetof(SegmentNode, prev) - (offsetof(SegmentNode, is_current) + 1) <
+                  alignof(SegmentNode*),
+              "is_current is the last field before the links; same_fields compares up to it");
+inline bool same_fields(const SegmentNode& a, const SegmentNode& b) {
+    return std::memcmp(&a, &b, offsetof(SegmentNode, is_current) + sizeof a.is_current) == 0;
+}
 
 // Writes the repeat count in its three places at once.
 void set_repeat(SegmentNode& n, int repeat);

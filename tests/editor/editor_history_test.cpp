@@ -449,5 +449,60 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_FALSE(prompts.unexpected);
 }
 
+// Snapshots share runs of rows between steps: a change anywhere in a long job, at a run's edge or
+// inside one, is still undone exactly, and the row numbers and the star follow rows that come and
+// go in the middle.
+TEST_F(HistoryTest, LongJobsUndoTheRowsTheyChanged) {
+    EditorFixture f;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 70; ++i) {
+        texts.push_back("W" + std::to_string(i));
+    }
+    f.TypeRows(texts);
+    auto column = [&f](int col) {
+        std::vector<std::string> v;
+        for (int i = 0; i < f.editor.grid().GetItemCount(); ++i) {
+            v.push_back(f.Cell(i, col));
+        }
+        return v;
+    };
+    const std::vector<std::string> before = column(COL_TEXT);
+    for (const int row : {0, 31, 32, 33, 69}) {
+        f.editor.OnRowClicked(row, COL_TEXT);
+        f.editor.CommitCell(row, COL_TEXT, "X", false);
+        ASSERT_EQ(f.Cell(row, COL_TEXT), "X");
+        f.editor.Undo();
+        EXPECT_EQ(column(COL_TEXT), before) << row;
+        EXPECT_EQ(std::string(testing::Records(f.editor).at(row)->text.data()), texts[row]) << row;
+    }
+
+    auto numbers_and_star = [&] {
+        const std::string star = "★";
+        for (int i = 0; i < f.editor.grid().GetItemCount(); ++i) {
+            EXPECT_EQ(f.Cell(i, COL_NUMBER), std::to_string(i + 1)) << i;
+            EXPECT_EQ(f.Cell(i, COL_CURRENT), i == f.editor.current_row() ? star : "") << i;
+        }
+    };
+    f.editor.OnRowClicked(40, COL_NUMBER);
+    f.editor.AddRow();  // a row after row 40
+    EXPECT_EQ(f.editor.current_row(), 41);
+    numbers_and_star();
+    f.prompts.answers = {true};
+    for (int i = 0; i < f.editor.grid().GetItemCount(); ++i) {
+        testing::Grid(f.editor).SetCheck(i, i == 10 || i == 41);
+    }
+    f.editor.DeleteCheckedRows();
+    EXPECT_EQ(f.editor.grid().GetItemCount(), 69);
+    numbers_and_star();
+    f.editor.Undo();
+    EXPECT_EQ(f.editor.grid().GetItemCount(), 71);
+    numbers_and_star();
+    f.editor.Undo();
+    EXPECT_EQ(column(COL_TEXT), before);
+    numbers_and_star();
+    f.editor.OnRowClicked(5, COL_NUMBER);
+    numbers_and_star();
+}
+
 }  // namespace
 }  // namespace qvprt::editor
