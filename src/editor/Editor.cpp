@@ -78,58 +78,37 @@ void Editor::SelectEntry(ComboBox& box, int selection) {
 
 namespace {
 
-// What each control shows of the editor's Controls: a control is reported when this differs.
+// What each control shows of the editor's Controls: a control is reported when any of these
+// fields differs.
+template <auto... Fields>
+bool Same(const Controls& a, const Controls& b) {
+    return ((a.*Fields == b.*Fields) && ...);
+}
 struct ControlState {
     Control id;
     bool (*same)(const Controls& a, const Controls& b);
 };
 constexpr ControlState kControlStates[] = {
-    {Control::Material,
-     [](const Controls& a, const Controls& b) { return a.material == b.material; }},
-    {Control::MaterialParam,
-     [](const Controls& a, const Controls& b) { return a.material_param == b.material_param; }},
-    {Control::Decoration,
-     [](const Controls& a, const Controls& b) { return a.decoration == b.decoration; }},
-    {Control::Spacing, [](const Controls& a, const Controls& b) { return a.spacing == b.spacing; }},
-    {Control::FontSize,
-     [](const Controls& a, const Controls& b) { return a.font_size == b.font_size; }},
-    {Control::Scale, [](const Controls& a, const Controls& b) { return a.scale == b.scale; }},
-    {Control::Cut, [](const Controls& a, const Controls& b) { return a.cut == b.cut; }},
-    {Control::LengthEdit,
-     [](const Controls& a, const Controls& b) {
-         return a.length_edit_text == b.length_edit_text &&
-                a.length_edit_enabled == b.length_edit_enabled;
-     }},
-    {Control::RepeatEdit,
-     [](const Controls& a, const Controls& b) { return a.repeat_edit_text == b.repeat_edit_text; }},
-    {Control::ExternalFont,
-     [](const Controls& a, const Controls& b) {
-         return a.external_font == b.external_font &&
-                a.external_font_enabled == b.external_font_enabled;
-     }},
-    {Control::LocalFont,
-     [](const Controls& a, const Controls& b) { return a.local_font == b.local_font; }},
-    {Control::Arrangement,
-     [](const Controls& a, const Controls& b) { return a.arrangement == b.arrangement; }},
-    {Control::Direction,
-     [](const Controls& a, const Controls& b) { return a.direction == b.direction; }},
-    {Control::Density, [](const Controls& a, const Controls& b) { return a.density == b.density; }},
-    {Control::AutoLength,
-     [](const Controls& a, const Controls& b) { return a.auto_length == b.auto_length; }},
-    {Control::FixedLength,
-     [](const Controls& a, const Controls& b) { return a.fixed_length == b.fixed_length; }},
-    {Control::SetLength,
-     [](const Controls& a, const Controls& b) {
-         return a.set_length_enabled == b.set_length_enabled;
-     }},
-    {Control::CopiesEdit,
-     [](const Controls& a, const Controls& b) { return a.copies_edit_text == b.copies_edit_text; }},
-    {Control::CurrentOnly,
-     [](const Controls& a, const Controls& b) { return a.current_only == b.current_only; }},
-    {Control::CurrentAndBelow,
-     [](const Controls& a, const Controls& b) {
-         return a.current_and_below == b.current_and_below;
-     }},
+    {Control::Material, Same<&Controls::material>},
+    {Control::MaterialParam, Same<&Controls::material_param>},
+    {Control::Decoration, Same<&Controls::decoration>},
+    {Control::Spacing, Same<&Controls::spacing>},
+    {Control::FontSize, Same<&Controls::font_size>},
+    {Control::Scale, Same<&Controls::scale>},
+    {Control::Cut, Same<&Controls::cut>},
+    {Control::LengthEdit, Same<&Controls::length_edit_text, &Controls::length_edit_enabled>},
+    {Control::RepeatEdit, Same<&Controls::repeat_edit_text>},
+    {Control::ExternalFont, Same<&Controls::external_font, &Controls::external_font_enabled>},
+    {Control::LocalFont, Same<&Controls::local_font>},
+    {Control::Arrangement, Same<&Controls::arrangement>},
+    {Control::Direction, Same<&Controls::direction>},
+    {Control::Density, Same<&Controls::density>},
+    {Control::AutoLength, Same<&Controls::auto_length>},
+    {Control::FixedLength, Same<&Controls::fixed_length>},
+    {Control::SetLength, Same<&Controls::set_length_enabled>},
+    {Control::CopiesEdit, Same<&Controls::copies_edit_text>},
+    {Control::CurrentOnly, Same<&Controls::current_only>},
+    {Control::CurrentAndBelow, Same<&Controls::current_and_below>},
 };
 static_assert(std::size(kControlStates) == std::size(kAllControls),
               "every control the view mirrors has its state");
