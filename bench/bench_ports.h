@@ -55,6 +55,7 @@ class NullView : public editor::EditorView {
     void ControlChanged(editor::Control) override {}
     void FocusControl(editor::Control) override {}
     void JobModifiedChanged(bool) override {}
+    void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
     void ShowSegments(const model::SegmentNode*, const model::JobSettings&) override {}
     void SetStatusText(std::string_view) override {}

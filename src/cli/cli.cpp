@@ -59,7 +59,7 @@ constexpr const char* kDumpHelp =
 constexpr const char* kConvertHelp =
     "usage: qvprt-cli convert INPUT OUTPUT [options]\n"
     "Opens INPUT and writes OUTPUT by its extension: .qvk through the save-project command,\n"
-    ".qvu through the U-disk command. The file name is lower-cased, as the window does.\n"
+    ".qvu through the U-disk command. The name is kept as given, as the window does.\n"
     "INPUT may be a spreadsheet (.xls, .xlsx, .ods, .csv), imported as Excel导入 does:\n"
     "  qvprt-cli convert wires.xlsx /media/stick/wires.qvu\n";
 

@@ -64,6 +64,7 @@ class CliView final : public editor::EditorView {
     void ControlChanged(editor::Control) override {}
     void FocusControl(editor::Control) override {}
     void JobModifiedChanged(bool) override {}
+    void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
     void ShowSegments(const model::SegmentNode*, const model::JobSettings&) override {}
     void SetStatusText(std::string_view text) override;

@@ -61,7 +61,7 @@ class Editor {
     bool OnExit();
     // The close box: asks about an unsaved job (是 saves) and answers whether the window may end.
     bool ConfirmClose();
-    // Whether the job differs from the last file opened, saved or written.
+    // Whether the job differs from the last file opened or the last project saved.
     bool IsModified() const;
 
     // Undo history: each changing command is one step holding the job as it was before.

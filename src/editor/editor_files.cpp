@@ -99,7 +99,9 @@ void Editor::SaveUdiskFile() {
         last_outcome_ = Outcome::Refused;
         ShowMessage("没有选择（或录入）打印内容！", "提示");
     } else if (ReportWrite(files::write_file_safely(path, bytes))) {
-        MarkSaved();
+        // A U-disk file cannot give the job back whole (symbols and the edit form are lost), so
+        // the job still differs from its project; the note says where the file went.
+        view_.ShowNote(files::gbk_for_message("已写入U盘文件：" + path));
     }
     ReportCutRows();
 }
@@ -163,7 +165,9 @@ void Editor::OpenFile() {
     const Step step(*this, "打开文件");
     last_outcome_ = Outcome::Done;
     FileChooser chooser;
-    chooser.filter = "QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|";
+    // Both kinds first, so that a project just saved is listed; then each kind alone.
+    chooser.filter =
+        text::gbk("QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
     chooser.default_extension = "qvu";
     chooser.must_exist = true;
     const auto chosen = prompts_.ChooseOpenFile(chooser);

@@ -85,8 +85,11 @@ class EditorView {
     // A control's entries, selection, check state, enabled state or text changed from code.
     virtual void ControlChanged(Control control) = 0;
     virtual void FocusControl(Control control) = 0;
-    // The job started (true) or stopped differing from the last file opened, saved or written.
+    // The job started (true) or stopped differing from the last project file opened or saved.
     virtual void JobModifiedChanged(bool modified) = 0;
+    // A short note that needs no answer (where a file was written), shown for a few seconds
+    // without a message box.
+    virtual void ShowNote(std::string_view text) = 0;
 
     // The preview strip. ShowSegments lays the list from `head` out at once and keeps nothing of
     // it: the records may be a copy that goes when the call returns.

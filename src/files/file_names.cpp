@@ -1,40 +1,37 @@
 #include "files/file_names.h"
 
-#include <QString>
+#include <algorithm>
+#include <cctype>
 
 namespace qvprt::files {
 
 namespace {
 
-std::string lower_file_name(std::string_view chosen) {
-#ifdef _WIN32
-    const std::size_t slash = chosen.find_last_of("/\\");
-#else
-    const std::size_t slash = chosen.find_last_of('/');
-#endif
-    const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
-    const QString name =
-        QString::fromUtf8(chosen.data() + name_at, static_cast<qsizetype>(chosen.size() - name_at));
-    return std::string(chosen.substr(0, name_at)) + name.toLower().toStdString();
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+// Whether `path` ends with `extension` in any letter case: a name typed as "Job.QVK" has its
+// extension already. The name itself is kept as typed, on file systems that tell case apart.
+bool has_extension(std::string_view path, std::string_view extension) {
+    if (path.size() < extension.size()) {
+        return false;
+    }
+    const std::string_view tail = path.substr(path.size() - extension.size());
+    return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
 }
 
 }  // namespace
 
 std::string project_file_path(std::string_view chosen) {
-    std::string path = lower_file_name(chosen);
-    if (!ends_with(path, ".qvk")) {
+    std::string path(chosen);
+    if (!has_extension(path, ".qvk")) {
         path += ".qvk";
     }
     return path;
 }
 
 std::string udisk_file_path(std::string_view chosen) {
-    std::string path = lower_file_name(chosen);
-    if (!ends_with(path, ".qvu")) {
+    std::string path(chosen);
+    if (!has_extension(path, ".qvu")) {
         path += ".QVU";
     }
     return path;

@@ -302,7 +302,7 @@ TEST_F(CliTest, ConvertWritesWhatTheWindowsCommandsWrite) {
         std::string output;   // as given
         std::string written;  // the name the editor gives it
     };
-    for (const Case& c : {Case{"Out.QVK", "out.qvk"}, Case{"out.qvu", "out.qvu"}}) {
+    for (const Case& c : {Case{"Out.QVK", "Out.QVK"}, Case{"out.qvu", "out.qvu"}}) {
         SCOPED_TRACE(c.output);
         const Result r = Cli({"convert",
                               in,
@@ -354,7 +354,8 @@ TEST_F(CliTest, ConvertWritesWhatTheWindowsCommandsWrite) {
         f.editor.OnDirectionChanged(1);
         ASSERT_TRUE(f.prompts.messages.empty());
         f.prompts.files.push_back(Path("reference" + c.written.substr(3)));
-        if (c.written.ends_with(".qvk")) {
+        const bool project = c.written.ends_with(".qvk") || c.written.ends_with(".QVK");
+        if (project) {
             f.editor.SaveProjectFile();
         } else {
             f.editor.SaveUdiskFile();
@@ -362,7 +363,7 @@ TEST_F(CliTest, ConvertWritesWhatTheWindowsCommandsWrite) {
         const std::string written = ReadFile(Path(c.written));
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written, ReadFile(Path("reference" + c.written.substr(3))));
-        if (c.written.ends_with(".qvu")) {
+        if (!project) {
             EXPECT_EQ(written[4], 3);     // copies
             EXPECT_EQ(written[5], 'L');   // cut
             EXPECT_EQ(written[6], 0x13);  // density 12, as the printer reads it from a stick

@@ -6,6 +6,7 @@
 
 #include "fake_ports.h"
 #include "text/bytes.h"
+#include "text/gbk.h"
 
 namespace qvprt::editor {
 namespace {
@@ -48,8 +49,8 @@ TEST_F(FilesTest, SaveRightAfterStartUp) {
     EXPECT_EQ(f.prompts.choosers[0].filter, "QVK(*.qvk)|*.qvk|");
     EXPECT_EQ(f.prompts.choosers[0].initial_name, "QVark.qvk");
     EXPECT_TRUE(f.prompts.choosers[0].confirm_overwrite);
-    // Only the file name is lower-cased; the folder keeps its capital.
-    const Bytes b = Read(dir / "Jobs" / "wire list.qvk");
+    // The name is kept as typed, capitals and all.
+    const Bytes b = Read(dir / "Jobs" / "Wire List.qvk");
     ASSERT_EQ(b.size(), 19u + 66u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 19),
               (Bytes{0, 0, 0, 0, 9, 'C', 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
@@ -135,7 +136,9 @@ TEST_F(FilesTest, OpenAsksAndAppendsOnNo) {
     EXPECT_EQ(f.Cell(3, COL_NUMBER), "4");
     EXPECT_EQ(f.editor.current_row(), 0);
     EXPECT_EQ(model::segment_count(f.editor.segments().head()), 4);
-    EXPECT_EQ(f.prompts.choosers.back().filter, "QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
+    // The first entry lists both kinds, so a project just saved shows.
+    EXPECT_EQ(text::gbk_to_utf8(f.prompts.choosers.back().filter),
+              "QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
     EXPECT_EQ(f.prompts.choosers.back().default_extension, "qvu");
 }
 
@@ -187,7 +190,7 @@ TEST_F(FilesTest, UdiskFileWrittenAndReadBack) {
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Done);
     EXPECT_EQ(f.prompts.choosers[0].initial_name, "QVark");
     EXPECT_EQ(f.prompts.choosers[0].filter, "QVU(*.qvu)|*.qvu|");
-    const fs::path written = dir / "Jobs" / "job.QVU";
+    const fs::path written = dir / "Jobs" / "Job.QVU";
     const Bytes b = Read(written);
     ASSERT_EQ(b.size(), 10u + 55 + 3 + 55 + 1);
     EXPECT_EQ(b[4], 3);

@@ -431,8 +431,9 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     prompts.three_way = {Answer::No};
     EXPECT_TRUE(editor.OnExit());
 
-    // Opening the project in replace mode makes it the last file again; a written U-disk file
-    // counts too; an append does not.
+    // Opening the project in replace mode makes it the last file again. A written U-disk file does
+    // not: it cannot give the job back whole, so closing must still ask; a note says where it went.
+    // An append does not either.
     prompts.answers = {true};
     prompts.files = {project};
     editor.OpenFile();
@@ -440,7 +441,15 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_FALSE(view.modified);
     Type(0, "CD");
     prompts.files = {(dir_ / "job.qvu").string()};
+    const std::size_t messages = prompts.messages.size();
     editor.SaveUdiskFile();
+    EXPECT_TRUE(view.modified);
+    ASSERT_EQ(view.notes.size(), 1u);
+    EXPECT_EQ(text::gbk_to_utf8(view.notes[0]), "已写入U盘文件：" + (dir_ / "job.qvu").string());
+    EXPECT_EQ(prompts.messages.size(), messages);  // no box to close
+    prompts.answers = {true};
+    prompts.files = {project};
+    editor.OpenFile();
     EXPECT_FALSE(view.modified);
     prompts.answers = {false};
     prompts.files = {project};

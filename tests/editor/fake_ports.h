@@ -109,6 +109,8 @@ class FakeView : public EditorView {
     void ControlChanged(Control c) override { changed.push_back(c); }
     void FocusControl(Control c) override { focused.push_back(c); }
     void JobModifiedChanged(bool m) override { modified = m; }
+    void ShowNote(std::string_view text) override { notes.emplace_back(text); }
+    std::vector<std::string> notes;  // GBK
     void SetPreviewHeight(double mm) override { preview_heights.push_back(mm); }
     // What the strip was given, kept as the texts of the records it would draw (enabled, not
     // empty) with "*" before the current one.

@@ -10,19 +10,22 @@ namespace {
 
 using namespace testing;
 
-TEST(FileNames, OnlyTheFileNameIsLowerCasedAndTheExtensionAddedOnce) {
+// The name is kept as typed; an extension in any letter case is not added again.
+TEST(FileNames, NamesKeepTheirCaseAndTheExtensionIsAddedOnce) {
     struct Case {
         const char* chosen;
         const char* project;
         const char* udisk;
     };
     const Case cases[] = {
-        {"/home/Ann/Jobs/Job", "/home/Ann/Jobs/job.qvk", "/home/Ann/Jobs/job.QVU"},
-        {"/home/Ann/Jobs/JOB.QVK", "/home/Ann/Jobs/job.qvk", "/home/Ann/Jobs/job.qvk.QVU"},
-        {"/home/Ann/Jobs/Job.QVU", "/home/Ann/Jobs/job.qvu.qvk", "/home/Ann/Jobs/job.qvu"},
-        {"Job.qvk.TXT", "job.qvk.txt.qvk", "job.qvk.txt.QVU"},
-        {"/A/JobQVK", "/A/jobqvk.qvk", "/A/jobqvk.QVU"},
-        {"/Ä/ÄB", "/Ä/äb.qvk", "/Ä/äb.QVU"},
+        {"/home/Ann/Jobs/Job", "/home/Ann/Jobs/Job.qvk", "/home/Ann/Jobs/Job.QVU"},
+        {"/home/Ann/Jobs/JOB.QVK", "/home/Ann/Jobs/JOB.QVK", "/home/Ann/Jobs/JOB.QVK.QVU"},
+        {"/home/Ann/Jobs/Job.QVU", "/home/Ann/Jobs/Job.QVU.qvk", "/home/Ann/Jobs/Job.QVU"},
+        {"Job.qvk.TXT", "Job.qvk.TXT.qvk", "Job.qvk.TXT.QVU"},
+        {"/A/JobQVK", "/A/JobQVK.qvk", "/A/JobQVK.QVU"},
+        {"/Ä/ÄB", "/Ä/ÄB.qvk", "/Ä/ÄB.QVU"},
+        {"/A/配电柜B", "/A/配电柜B.qvk", "/A/配电柜B.QVU"},
+        {"/A/x.Qvk", "/A/x.Qvk", "/A/x.Qvk.QVU"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(project_file_path(c.chosen), c.project) << c.chosen;
@@ -47,7 +50,7 @@ TEST(FileNames, SavingIntoAFolderWithCapitalsKeepsTheFolder) {
     const std::string path = project_file_path(dir / "MyJobs/Cabinet");
     const WriteResult w = save_project_file(path, s, list.head());
     ASSERT_TRUE(w.ok) << w.reason;
-    EXPECT_TRUE(fs::exists(dir.path() / "MyJobs" / "cabinet.qvk"));
+    EXPECT_TRUE(fs::exists(dir.path() / "MyJobs" / "Cabinet.qvk"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -454,6 +455,9 @@ void CQvprtTestDlg::BuildControls() {
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("summary"));
+    note_timer_ = new QTimer(this);
+    note_timer_->setSingleShot(true);
+    connect(note_timer_, &QTimer::timeout, this, [this] { summary_->setText(summary_text_); });
     PlaceSummary();
 }
 
@@ -707,6 +711,12 @@ void CQvprtTestDlg::ControlChanged(Control id) {
     MirrorControl(id);
 }
 
+void CQvprtTestDlg::ShowNote(std::string_view text) {
+    constexpr int kNoteMs = 6000;
+    summary_->setText(FromGbk(text));
+    note_timer_->start(kNoteMs);
+}
+
 void CQvprtTestDlg::JobModifiedChanged(bool modified) {
     setWindowModified(modified);
 }
@@ -728,7 +738,10 @@ void CQvprtTestDlg::ShowSegments(const model::SegmentNode* head,
     if (preview_window_ != nullptr) {
         preview_window_->ShowSegments(head, settings);
     }
-    summary_->setText(FromGbk(printing::job_summary_text(printing::summarize_job(head, settings))));
+    summary_text_ = FromGbk(printing::job_summary_text(printing::summarize_job(head, settings)));
+    if (!note_timer_->isActive()) {
+        summary_->setText(summary_text_);
+    }
 }
 
 void CQvprtTestDlg::SetStatusText(std::string_view text) {

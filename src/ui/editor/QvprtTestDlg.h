@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QTimer;
 class QPushButton;
 class QRadioButton;
 class QToolBar;
@@ -89,6 +90,7 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     void ControlChanged(editor::Control control) override;
     void FocusControl(editor::Control control) override;
     void JobModifiedChanged(bool modified) override;
+    void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
     void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override;
     void SetStatusText(std::string_view text) override;
@@ -144,6 +146,9 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     QFrame* bottom_strip_ = nullptr;
     CMyPrintView* preview_window_ = nullptr;  // a child panel over the bottom strip
     QLabel* summary_ = nullptr;
+    // What the summary line says of the job; a note takes the line for a while, then this returns.
+    QString summary_text_;
+    QTimer* note_timer_ = nullptr;
     bool layout_ready_ = false;
 };
 
