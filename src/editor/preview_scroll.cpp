@@ -52,15 +52,14 @@ bool PreviewScroll::Apply(ScrollRequest request, std::int64_t thumb) {
     return true;
 }
 
-bool PreviewAdjuster::Adjust(std::int64_t content_width, std::int64_t mark_x,
-                             std::int64_t window_width) {
-    if ((content_width == m_lastWidth && mark_x == m_lastMarkX) || content_width == 0 ||
-        content_width <= window_width) {
-        return false;
+std::optional<std::int64_t> PreviewAdjuster::Adjust(std::int64_t content_width, std::int64_t mark_x,
+                                                    std::int64_t window_width) {
+    if ((content_width == m_lastWidth && mark_x == m_lastMarkX) || content_width == 0) {
+        return std::nullopt;
     }
     m_lastWidth = content_width;
     m_lastMarkX = mark_x;
-    return true;
+    return content_width <= window_width ? 0 : mark_x;
 }
 
 }  // namespace qvprt::editor

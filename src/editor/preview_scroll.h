@@ -4,6 +4,7 @@
 // wider than that is shown in steps of `unit()` pixels.
 
 #include <cstdint>
+#include <optional>
 
 namespace qvprt::editor {
 
@@ -35,11 +36,13 @@ class PreviewScroll {
     std::int64_t unit_ = 1;
 };
 
-// The adjustment timer's decision: a painted picture whose width or marker moved since the last
-// adjustment, and that is wider than the window, is scrolled to the marker.
+// The adjustment timer's decision for a painted picture whose width or marker moved since the last
+// adjustment: one wider than the window is scrolled to the marker, one that fits starts at the left
+// edge (wherever an earlier, wider picture had been scrolled to). Nothing when nothing moved.
 class PreviewAdjuster {
   public:
-    bool Adjust(std::int64_t content_width, std::int64_t mark_x, std::int64_t window_width);
+    std::optional<std::int64_t> Adjust(std::int64_t content_width, std::int64_t mark_x,
+                                       std::int64_t window_width);
     std::int64_t last_width() const { return m_lastWidth; }
     std::int64_t last_mark_x() const { return m_lastMarkX; }
 

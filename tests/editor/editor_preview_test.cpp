@@ -220,26 +220,30 @@ TEST(PreviewScroll, WiderThanAnIntReachesItsEnd) {
     EXPECT_FALSE(s.Apply(ScrollRequest::PageRight));
 }
 
-TEST(PreviewAdjuster, FollowsTheMarkerOnlyForAWidePicture) {
+// A wide picture follows the marker; one that fits starts at the left edge, even after a wider one
+// had been scrolled far to the right (else the strip would show an empty band).
+TEST(PreviewAdjuster, FollowsTheMarkerOrStartsAtTheLeftEdge) {
     struct Step {
         std::int64_t width, mark, window;
-        bool adjusts;
+        std::optional<std::int64_t> scroll_to;
     };
     const Step steps[] = {
-        {0, 0, 800, false},                              // not painted yet
-        {500, -10, 800, false},                          // fits the window
-        {5000, 300, 800, true},                          // wider: follow the marker
-        {5000, 300, 800, false},                         // nothing moved
-        {5000, 900, 800, true},                          // another row previewed, same width
-        {5000, 900, 400, false},                         // a narrower window alone does not scroll
-        {6000, 900, 800, true},  {800, 10, 800, false},  // as wide as the window
+        {0, 0, 800, std::nullopt},        // not painted yet
+        {500, -10, 800, 0},               // fits the window: the left edge
+        {5000, 300, 800, 300},            // wider: follow the marker
+        {5000, 300, 800, std::nullopt},   // nothing moved
+        {5000, 4900, 800, 4900},          // another row previewed, same width
+        {5000, 4900, 400, std::nullopt},  // a narrower window alone does not scroll
+        {6000, 900, 800, 900},
+        {300, 200, 800, 0},  // rows deleted: back to the left edge
+        {800, 10, 800, 0},   // as wide as the window
     };
     PreviewAdjuster a;
     for (const Step& s : steps) {
-        EXPECT_EQ(a.Adjust(s.width, s.mark, s.window), s.adjusts) << s.width << " " << s.mark;
+        EXPECT_EQ(a.Adjust(s.width, s.mark, s.window), s.scroll_to) << s.width << " " << s.mark;
     }
-    EXPECT_EQ(a.last_width(), 6000);
-    EXPECT_EQ(a.last_mark_x(), 900);
+    EXPECT_EQ(a.last_width(), 800);
+    EXPECT_EQ(a.last_mark_x(), 10);
 }
 
 }  // namespace

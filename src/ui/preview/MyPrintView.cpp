@@ -56,12 +56,15 @@ void CMyPrintView::OnTimer() {
 void CMyPrintView::Adjust() {
     const std::int64_t w = picture_->GetContentWidth();
     const std::int64_t m = picture_->GetMarkX();
-    if (!adjuster_.Adjust(w, m, width())) {
+    const std::optional<std::int64_t> start = adjuster_.Adjust(w, m, width());
+    if (!start) {
         return;
     }
-    picture_->SetPictureWidth(w);
-    // The view begins 20 pixels left of the current segment's marker.
-    scroll_.Set(w, width(), m);
+    // The view begins 20 pixels left of the current segment's marker; a picture that fits the
+    // window has nothing to scroll and starts at the left edge.
+    const bool fits = w <= width();
+    picture_->SetPictureWidth(fits ? width() : w);
+    scroll_.Set(fits ? 0 : w, width(), *start);
     SyncBar();
     picture_->SetOrigin(scroll_.position());
     picture_->update();

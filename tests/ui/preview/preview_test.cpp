@@ -2,6 +2,7 @@
 // them; the scroll bar's requests; the timer that follows the current segment.
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include "preview_harness.h"
@@ -203,6 +204,39 @@ class PreviewTest : public QObject {
         bar->setSliderPosition(333);
         bar->triggerAction(QAbstractSlider::SliderMove);
         QCOMPARE(h.strip.picture()->origin(), std::int64_t{333});
+    }
+
+    // A long job previewed and scrolled to its end, then cut to two rows: the strip shows them
+    // from the left edge instead of an empty band where the long job's end had been.
+    void shortenedJobStartsAtTheLeftAgain() {
+        PreviewHarness h(QSize(800, 80));
+        for (int i = 0; i < 40; ++i) {
+            h.Row(i, "W-1234567");
+        }
+        h.Preview();
+        QScrollBar* bar = h.strip.scrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QVERIFY(h.strip.picture()->origin() > 0);
+        for (int i = 0; i < 40; ++i) {
+            editor::testing::Grid(h.editor).SetCheck(i, i >= 2);
+        }
+        h.prompts.answers = {true};
+        h.editor.DeleteCheckedRows();
+        QCOMPARE(h.editor.grid().GetItemCount(), 2);
+        h.editor.SetRowCheck(0, true);  // the rows kept were the unticked ones: tick them to print
+        h.editor.SetRowCheck(1, true);
+        const QImage shot = h.Preview();
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(h.strip.picture()->origin(), std::int64_t{0});
+        const QImage after = h.Picture();
+        // The two segments are drawn: the strip's left part is not one plain colour.
+        QSet<QRgb> colours;
+        for (int x = 0; x < 200; ++x) {
+            colours.insert(after.pixel(x, after.height() / 2));
+        }
+        QVERIFY(colours.size() > 2);
+        Q_UNUSED(shot);
     }
 
     void narrowJobStaysAtTheLeft() {
