@@ -51,6 +51,7 @@ class NullView : public editor::EditorView {
   public:
     void CommitCellEditor() override {}
     void OpenCellEditor(int, int) override {}
+    void ContinueCellEditor(int, int) override {}
     void PostCall(std::function<void()>) override {}
     void ControlChanged(editor::Control) override {}
     void FocusControl(editor::Control) override {}

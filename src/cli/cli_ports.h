@@ -60,6 +60,7 @@ class CliView final : public editor::EditorView {
 
     void CommitCellEditor() override {}
     void OpenCellEditor(int, int) override {}
+    void ContinueCellEditor(int, int) override {}
     void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
     void ControlChanged(editor::Control) override {}
     void FocusControl(editor::Control) override {}

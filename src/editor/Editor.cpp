@@ -172,7 +172,7 @@ std::string Editor::ScaleText(int char_scale) {
                                      : model::kExternalFontScaleCell);
 }
 
-void Editor::Initialize() {
+void Editor::ResetControls() {
     Controls& c = controls_;
     repeat_edit_value_ = 1;
     length_edit_value_ = model::kDefaultLengthMm;
@@ -220,7 +220,11 @@ void Editor::Initialize() {
     c.direction.selection = 0;
     c.scale.entries = Entries(model::kScales);
     c.scale.selection = 0;
+    c.scale.enabled = true;
+}
 
+void Editor::Initialize() {
+    ResetControls();
     AnnounceControls(nullptr);
 
     grid_.SetHeaderCheckState(COL_CHECK, 2);
@@ -228,6 +232,36 @@ void Editor::Initialize() {
     AddRow();
     usb_ready_ = ProbePrinter();
     history_.Clear();
+    MarkSaved();
+}
+
+void Editor::NewJob() {
+    if (IsModified()) {
+        switch (prompts_.AskYesNoCancel(text::gbk("当前内容尚未保存，是否保存？"),
+                                        std::string(kAppTitle))) {
+            case Answer::Yes:
+                SaveProjectFile();
+                if (last_outcome_ != Outcome::Done) {
+                    return;  // a cancelled or failed save keeps the job
+                }
+                break;
+            case Answer::No:
+                break;
+            case Answer::Cancel:
+                return;
+        }
+    }
+    const Step step(*this, "新建");
+    view_.CommitCellEditor();
+    ClearRows();
+    settings_ = model::JobSettings{};
+    ResetControls();
+    grid_.SetHeaderCheckState(COL_CHECK, 2);
+    current_row_ = -1;
+    AddRow();
+    if (const auto height = PreviewHeightMm(settings_)) {
+        view_.SetPreviewHeight(*height);
+    }
     MarkSaved();
 }
 

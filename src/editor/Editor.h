@@ -117,6 +117,25 @@ class Editor {
     // The cell editor ended with `text` (GBK) in the cell: the cell takes it and the commit runs;
     // an edit ended by Enter moves on to the next cell when the commit is accepted.
     int CommitCell(int row, int column, std::string_view text, bool ended_by_enter);
+    // The cell editor ended by Tab (or Shift+Tab, `backwards`): the commit runs, and when it is
+    // accepted the editor opens on the next editable cell of 字段内容, 下行内容, 重复, going on to
+    // the next row's 字段内容 (a row is added after the last, as Enter does) or back to the
+    // previous row's 重复. One undo step with the row it adds.
+    void CommitCellAndTab(int row, int column, std::string_view text, bool backwards);
+    // Keys on the grid while no cell editor is open. F2 or Enter: the cell to open, the current
+    // cell or, when its column takes no editor, the row's 字段内容 (-1 row: none).
+    std::pair<int, int> CellToEdit() const;
+    // Delete: the current text cell (字段内容, or 下行内容 when the user is in it) emptied through
+    // the commit.
+    void ClearCurrentTextCell();
+    // Ctrl+C: the ticked rows, or the current row when none is ticked, as tab-separated text
+    // (UTF-8) of 字段内容, 下行内容 and 重复, a line each, as the grid shows them; our paste takes
+    // it back.
+    std::string CopyRowsText() const;
+    // 新建 (Ctrl+N): after the unsaved-changes question, the job as at start-up: one empty row and
+    // the settings at their defaults. One undo step; the new job counts as saved.
+    void NewJob();
+
     // The window could not hand over a committed text: it holds a character without a GBK code.
     // The cell keeps its old text.
     void OnCellTextRefused(int row, int column);
@@ -319,6 +338,13 @@ class Editor {
     void AppendScriptMark(bool superscript);
     // The commit of the text a cell now holds.
     int OnCellChanged(int row, int column, bool ended_by_enter);
+    // Whether the last commit was refused (its message shown, the record kept).
+    bool commit_refused_ = false;
+    // Whether the record's second line may be opened: a single-line record of a label at a font
+    // size too large for two lines may not.
+    bool CanEditSecondLine(const model::SegmentNode& n) const;
+    // The boxes, radios and edits as at start-up.
+    void ResetControls();
     void ApplyFileSettings(const files::ReadResult& file);
     // The save chooser, then the cell editor committed and the rows compiled in the edit form;
     // nothing when the user cancels.

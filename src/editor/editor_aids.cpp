@@ -54,7 +54,14 @@ void Editor::AppendScriptMark(bool superscript) {
     ++n->script_count;
     cell += mark;
     grid_.SetCellText(row, column, cell);
-    view_.PostCall(WithinStep([this, row, column] { OnCellChanged(row, column, false); }));
+    // The mark raises or lowers the character typed next: the editor opens again on the cell with
+    // the caret after the mark.
+    view_.PostCall(WithinStep([this, row, column] {
+        OnCellChanged(row, column, false);
+        if (!commit_refused_) {
+            view_.ContinueCellEditor(row, column);
+        }
+    }));
 }
 
 void Editor::OnSerialNumbers() {

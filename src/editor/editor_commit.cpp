@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "editor/format.h"
 #include "layout/measure.h"
 #include "layout/segment_text.h"
 #include "printing/job_stream.h"
+#include "text/gbk.h"
 
 namespace qvprt::editor {
 
@@ -24,11 +28,14 @@ long LeadingInteger(const std::string& s) {
 
 }  // namespace
 
+bool Editor::CanEditSecondLine(const SegmentNode& n) const {
+    return !(n.double_line == 0 && settings_.material_index == 1 && n.auto_font == 0 &&
+             n.font_size > model::kMaxDoubleLineFontSize);
+}
+
 int Editor::OnCanEditCell(int /*row*/, int column) {
     const SegmentNode* n = current_segment_;
-    if (n != nullptr && n->double_line == 0 && column == COL_TEXT2 &&
-        settings_.material_index == 1 && n->auto_font == 0 &&
-        n->font_size > model::kMaxDoubleLineFontSize) {
+    if (n != nullptr && column == COL_TEXT2 && !CanEditSecondLine(*n)) {
         ShowMessage(
             Format("字体太大，不适合双行，请先选择1-%d号字体！", model::kMaxDoubleLineFontSize),
             "提示");
@@ -47,6 +54,7 @@ int Editor::CommitCell(int row, int column, std::string_view text, bool ended_by
 
 // A refused commit answers 0 before the Enter is looked at: the edit does not move on.
 int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
+    commit_refused_ = true;
     SegmentNode* n = current_segment_;
     if (n == nullptr) {
         return 0;
@@ -91,6 +99,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
         }
     }
 
+    commit_refused_ = false;
     if (!ended_by_enter) {
         return 0;
     }
@@ -123,6 +132,99 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
         }
     }
     return 0;
+}
+
+void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool backwards) {
+    const Step step(*this, "输入");
+    CommitCell(row, column, text, false);
+    if (commit_refused_) {
+        return;  // the user stays with the text the commit refused, as after Enter
+    }
+    // The cells Tab goes through, in the row and across rows.
+    constexpr int kOrder[] = {COL_TEXT, COL_TEXT2, COL_REPEAT};
+    constexpr int kCells = static_cast<int>(std::size(kOrder));
+    const auto at = std::find(std::begin(kOrder), std::end(kOrder), column);
+    int index = row * kCells + static_cast<int>(at == std::end(kOrder) ? 0 : at - kOrder);
+    for (;;) {
+        index += backwards ? -1 : 1;
+        if (index < 0) {
+            return;
+        }
+        const int next_row = index / kCells;
+        const int next_column = kOrder[index % kCells];
+        if (next_row >= grid_.GetItemCount()) {
+            // Past the last row: a new row, as Enter on the last row adds one.
+            if (next_row >= model::kMaxRows ||
+                printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
+                return;
+            }
+            MakeRowCurrent(next_row - 1);
+            AddRow();
+            if (grid_.GetItemCount() <= next_row) {
+                return;
+            }
+        }
+        if (next_row != current_row_) {
+            MakeRowCurrent(next_row);
+        }
+        // A second line that may not be opened is passed over without its message.
+        if (next_column == COL_TEXT2 && current_segment_ != nullptr &&
+            !CanEditSecondLine(*current_segment_)) {
+            continue;
+        }
+        view_.OpenCellEditor(next_row, next_column);
+        return;
+    }
+}
+
+std::pair<int, int> Editor::CellToEdit() const {
+    int row = grid_.GetCurrentRowOfGrid();
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        row = current_row_;
+    }
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        return {-1, COL_TEXT};
+    }
+    const int column = grid_.GetCurrentColumn();
+    const bool editable = column == COL_TEXT || column == COL_TEXT2 || column == COL_REPEAT;
+    return {row, editable ? column : COL_TEXT};
+}
+
+void Editor::ClearCurrentTextCell() {
+    const auto [row, column] = CellToEdit();
+    if (row < 0) {
+        return;
+    }
+    const int text_column = column == COL_TEXT2 ? COL_TEXT2 : COL_TEXT;
+    if (grid_.GetItemText(row, text_column).empty()) {
+        return;
+    }
+    if (row != current_row_) {
+        MakeRowCurrent(row);
+    }
+    CommitCell(row, text_column, "", false);
+}
+
+std::string Editor::CopyRowsText() const {
+    std::vector<int> rows;
+    for (int i = 0; i < grid_.GetItemCount(); ++i) {
+        if (grid_.GetCheck(i)) {
+            rows.push_back(i);
+        }
+    }
+    if (rows.empty() && current_row_ >= 0) {
+        rows.push_back(current_row_);
+    }
+    std::string out;
+    for (const int row : rows) {
+        out += text::gbk_to_utf8(grid_.GetItemText(row, COL_TEXT));
+        out += '\t';
+        out += text::gbk_to_utf8(grid_.GetItemText(row, COL_TEXT2));
+        out += '\t';
+        out += text::gbk_to_utf8(grid_.GetItemText(row, COL_REPEAT));
+        out += "\r\n";
+    }
+    return out;
 }
 
 }  // namespace qvprt::editor

@@ -80,6 +80,9 @@ class EditorView {
     // An open cell editor ends and commits (the window moves the keyboard focus to the grid).
     virtual void CommitCellEditor() = 0;
     virtual void OpenCellEditor(int row, int column) = 0;
+    // Opens the cell editor with the caret after the text and nothing selected, so the user types
+    // on (after a mark was appended).
+    virtual void ContinueCellEditor(int row, int column) = 0;
     // Runs `call` after the current command has returned, as a posted message would.
     virtual void PostCall(std::function<void()> call) = 0;
     // A control's entries, selection, check state, enabled state or text changed from code.

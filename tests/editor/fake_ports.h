@@ -105,6 +105,7 @@ class FakeView : public EditorView {
   public:
     void CommitCellEditor() override { ++commits; }
     void OpenCellEditor(int row, int column) override { opened.push_back({row, column}); }
+    void ContinueCellEditor(int row, int column) override { continued.push_back({row, column}); }
     void PostCall(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void ControlChanged(Control c) override { changed.push_back(c); }
     void FocusControl(Control c) override { focused.push_back(c); }
@@ -147,6 +148,7 @@ class FakeView : public EditorView {
 
     int commits = 0;
     std::vector<std::pair<int, int>> opened;
+    std::vector<std::pair<int, int>> continued;  // editors opened to type on
     std::vector<std::function<void()>> posted;
     std::vector<Control> changed;
     std::vector<Control> focused;

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "files/job_file.h"
 #include "text/gbk.h"
 #include "ui/editor/AboutDlg.h"
 #include "ui/editor/QvprtTestApp.h"
@@ -848,6 +849,78 @@ class WindowTest : public QObject {
         QCOMPARE(w->Cell(0, COL_TEXT), shown);
         QCOMPARE(w->grid()->model()->index(0, COL_TEXT).data().toString(), shown);
         QVERIFY(w->prompts.messages.empty());
+    }
+
+    // A five-row, two-line wire list typed without the mouse: a character typed on the grid opens
+    // the editor, Tab walks 字段内容 -> 下行内容 -> 重复 -> the next row, Ctrl+S commits and saves
+    // under the name as typed; then Delete, Ctrl+Z, Ctrl+C and F2 on the grid.
+    void wireListTypedWithoutAMouse() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("配电柜B"));
+        w->grid()->setFocus(Qt::OtherFocusReason);
+        const QStringList line1 = {"W001", "W002", "W003", "W004", "W005"};
+        const QStringList line2 = {"X1:1", "X1:2", "X1:3", "X2:1", "X2:2"};
+        for (int i = 0; i < 5; ++i) {
+            if (i == 0) {
+                QTest::keyClicks(w->grid(), line1[i].left(1));  // opens the editor on 字段内容
+                QVERIFY(w->Editor() != nullptr);
+                QTest::keyClicks(w->Editor(), line1[i].mid(1));
+            } else {
+                QVERIFY(w->Editor() != nullptr);
+                QCOMPARE(w->Editor()->row(), i);
+                QCOMPARE(w->Editor()->column(), COL_TEXT);
+                QTest::keyClicks(w->Editor(), line1[i]);
+            }
+            QTest::keyClick(w->Editor(), Qt::Key_Tab);
+            QCOMPARE(w->Editor()->column(), COL_TEXT2);
+            QTest::keyClicks(w->Editor(), line2[i]);
+            QTest::keyClick(w->Editor(), Qt::Key_Tab);
+            QCOMPARE(w->Editor()->column(), COL_REPEAT);
+            QTest::keyClicks(w->Editor(), QString::number(i + 1));
+            if (i < 4) {
+                QTest::keyClick(w->Editor(), Qt::Key_Tab);
+            }
+        }
+        // The material box never took a typed character.
+        QCOMPARE(Box(Control::Material)->currentIndex(), 0);
+        w->prompts.files.push_back(QFile::encodeName(name).toStdString());
+        QTest::keyClick(w->Editor(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(w->Editor() == nullptr);
+        QVERIFY(!w->prompts.unexpected);
+        const QString saved = name + QStringLiteral(".qvk");
+        QVERIFY(QFile::exists(saved));
+        const files::ReadResult r =
+            files::read_job_file(QFile::encodeName(saved).toStdString(), model::JobSettings{});
+        QVERIFY(r.ok());
+        QCOMPARE(r.records.size(), 5);
+        int i = 0;
+        for (const model::SegmentNode* n = r.records.head(); n != nullptr; n = n->next, ++i) {
+            QCOMPARE(std::string(model::record_text(*n)),
+                     model::join_lines(line1[i].toStdString(), line2[i].toStdString()));
+            QCOMPARE(int{n->repeat}, i + 1);
+        }
+        QVERIFY(!w->dlg->isWindowModified());
+
+        // Delete empties the current row's text cell as one step; Ctrl+Z brings it back.
+        w->grid()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(w->Cell(4, COL_TEXT), QString());
+        QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->Cell(4, COL_TEXT), QStringLiteral("W005"));
+        // Ctrl+C: every row is ticked, so all five go, tab-separated.
+        QTest::keyClick(w->grid(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied =
+            QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(copied.size(), 5);
+        QCOMPARE(copied[1], QStringLiteral("W002\tX1:2\t2"));
+        // F2 opens the editor on the current cell; Escape leaves it as it was.
+        QTest::keyClick(w->grid(), Qt::Key_F2);
+        QVERIFY(w->Editor() != nullptr);
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+        QVERIFY(w->Editor() == nullptr);
+        // Insert adds a row.
+        QTest::keyClick(w->grid(), Qt::Key_Insert);
+        QCOMPARE(w->editor().grid().GetItemCount(), 6);
     }
 
     void savedProjectOpensAgainIntoTheGrid() {

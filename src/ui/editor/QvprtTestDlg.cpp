@@ -256,6 +256,22 @@ CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* pro
     editor_->Initialize();
     layout_ready_ = true;
 
+    // The shortcuts every desktop program has, shown in the buttons' tooltips.
+    const std::pair<int, QKeySequence> command_keys[] = {
+        {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ID_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    };
+    for (const auto& [id, keys] : command_keys) {
+        QAction* a = command(id);
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        a->setToolTip(
+            QStringLiteral("%1 (%2)").arg(a->text(), keys.toString(QKeySequence::NativeText)));
+    }
+    auto* new_job = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(new_job, &QShortcut::activated, this, [this] { editor_->NewJob(); });
+
     auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(about, &QShortcut::activated, this, &CQvprtTestDlg::ShowAbout);
     // A cell editor keeps these for its own text while it has something to undo.
@@ -583,9 +599,14 @@ void CQvprtTestDlg::ShowAbout() {
 
 void CQvprtTestDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    QAction* new_job = menu.addAction(QStringLiteral("新建(&N)"));
+    new_job->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     QAction* about = menu.addAction(QStringLiteral("关于 QvprtTest(&A)..."));
-    if (menu.exec(event->globalPos()) == about) {
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == about) {
         ShowAbout();
+    } else if (chosen == new_job) {
+        editor_->NewJob();
     }
 }
 
@@ -702,6 +723,10 @@ void CQvprtTestDlg::OpenCellEditor(int row, int column) {
     grid_->OpenCellEditor(row, column);
 }
 
+void CQvprtTestDlg::ContinueCellEditor(int row, int column) {
+    grid_->ContinueCellEditor(row, column);
+}
+
 void CQvprtTestDlg::PostCall(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
@@ -800,9 +825,28 @@ int CQvprtTestDlg::GridCanEditCell(int row, int column) {
     return editor_->OnCanEditCell(row, column);
 }
 
-void CQvprtTestDlg::GridCellCommitted(int row, int column, const std::string& gbk,
-                                      bool ended_by_enter) {
-    editor_->CommitCell(row, column, gbk, ended_by_enter);
+void CQvprtTestDlg::GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) {
+    if (how == EditEnd::Tab || how == EditEnd::BackTab) {
+        editor_->CommitCellAndTab(row, column, gbk, how == EditEnd::BackTab);
+    } else {
+        editor_->CommitCell(row, column, gbk, how == EditEnd::Enter);
+    }
+}
+
+std::pair<int, int> CQvprtTestDlg::GridCellToEdit() {
+    return editor_->CellToEdit();
+}
+
+void CQvprtTestDlg::GridClearCell() {
+    editor_->ClearCurrentTextCell();
+}
+
+void CQvprtTestDlg::GridAddRow() {
+    editor_->AddRow();
+}
+
+QString CQvprtTestDlg::GridCopyText() {
+    return QString::fromStdString(editor_->CopyRowsText());
 }
 
 void CQvprtTestDlg::GridHeaderClicked(int column) {

@@ -86,6 +86,7 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     // EditorView
     void CommitCellEditor() override;
     void OpenCellEditor(int row, int column) override;
+    void ContinueCellEditor(int row, int column) override;
     void PostCall(std::function<void()> call) override;
     void ControlChanged(editor::Control control) override;
     void FocusControl(editor::Control control) override;
@@ -106,8 +107,11 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     void GridRowClicked(int row, int column) override;
     int GridCanEditCell(int row, int column) override;
     void GridCursorMoved(int row, int column) override;
-    void GridCellCommitted(int row, int column, const std::string& gbk,
-                           bool ended_by_enter) override;
+    void GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) override;
+    std::pair<int, int> GridCellToEdit() override;
+    void GridClearCell() override;
+    void GridAddRow() override;
+    QString GridCopyText() override;
     void GridHeaderClicked(int column) override;
     void GridTextRefused(int row, int column) override;
     void GridPaste(const QString& text) override;

@@ -39,6 +39,18 @@ CInPlaceEdit::CInPlaceEdit(int row, int column, const QString& initial_text, CMy
 }
 
 bool CInPlaceEdit::event(QEvent* e) {
+    // Tab and Shift+Tab commit and move to the next editable cell; they never take the focus to
+    // the window's next control, where the next typed characters would change a setting.
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            m_end = back ? EditEnd::BackTab : EditEnd::Tab;
+            grid_->setFocus(Qt::OtherFocusReason);
+            EndEdit();
+            return true;
+        }
+    }
     // Enter, Escape, Delete and the Ctrl shortcuts belong to the editor, not to the dialog's
     // buttons or the window's shortcuts.
     if (e->type() == QEvent::ShortcutOverride) {
@@ -53,9 +65,15 @@ bool CInPlaceEdit::event(QEvent* e) {
             e->ignore();
             return true;
         }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape ||
-            k->key() == Qt::Key_Delete || k->key() == Qt::Key_Clear ||
-            (k->modifiers() & Qt::ControlModifier)) {
+        // The window's file and print commands (Ctrl+O, S, P, N) stay the window's: a save
+        // commits this editor first.
+        const bool window_command = k->modifiers() == Qt::ControlModifier &&
+                                    (k->key() == Qt::Key_O || k->key() == Qt::Key_S ||
+                                     k->key() == Qt::Key_P || k->key() == Qt::Key_N);
+        if (!window_command &&
+            (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+             k->key() == Qt::Key_Escape || k->key() == Qt::Key_Delete ||
+             k->key() == Qt::Key_Clear || (k->modifiers() & Qt::ControlModifier))) {
             e->accept();
             return true;
         }
@@ -95,7 +113,7 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        m_enter = true;
+        m_end = EditEnd::Enter;
         grid_->setFocus(Qt::OtherFocusReason);
         EndEdit();
         return;
@@ -171,7 +189,7 @@ void CInPlaceEdit::EndEdit() {
         result = text();
     }
     // The grid may open the next editor from inside this call; this one goes right after.
-    grid_->EditEnded(this, m_row, m_column, result, m_enter);
+    grid_->EditEnded(this, m_row, m_column, result, m_end);
     hide();
     deleteLater();
 }

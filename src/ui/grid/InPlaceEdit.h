@@ -8,6 +8,9 @@ namespace qvprt::ui {
 
 class CMyListCtrl;
 
+// What ended a cell editor.
+enum class EditEnd { Other, Enter, Tab, BackTab };
+
 class CInPlaceEdit : public QLineEdit {
     Q_OBJECT
   public:
@@ -39,7 +42,7 @@ class CInPlaceEdit : public QLineEdit {
     QString m_initialText;
     bool m_digitsOnly = false;
     bool m_cancelled = false;
-    bool m_enter = false;  // Enter ended the edit
+    EditEnd m_end = EditEnd::Other;
     bool ended_ = false;
     CMyListCtrl* grid_;
 };

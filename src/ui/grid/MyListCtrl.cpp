@@ -172,6 +172,32 @@ CInPlaceEdit* CMyListCtrl::OpenCellEditor(int row, int column) {
     return edit;
 }
 
+CInPlaceEdit* CMyListCtrl::ContinueCellEditor(int row, int column) {
+    CInPlaceEdit* edit = OpenCellEditor(row, column);
+    if (edit != nullptr) {
+        edit->deselect();
+        edit->end(false);
+    }
+    return edit;
+}
+
+CInPlaceEdit* CMyListCtrl::OpenCurrentCell() {
+    if (parent_ == nullptr || model_ == nullptr) {
+        return nullptr;
+    }
+    const auto [row, column] = parent_->GridCellToEdit();
+    if (row < 0) {
+        return nullptr;
+    }
+    // As a click on the cell: the row becomes current, then the editor may refuse the cell.
+    MoveCursor(row, column);
+    parent_->GridRowClicked(row, column);
+    if (parent_ == nullptr || parent_->GridCanEditCell(row, column) == 0) {
+        return nullptr;
+    }
+    return OpenCellEditor(row, column);
+}
+
 void CMyListCtrl::Detach() {
     parent_ = nullptr;
     if (editor_ != nullptr) {
@@ -188,7 +214,7 @@ void CMyListCtrl::CommitEditor() {
 }
 
 void CMyListCtrl::EditEnded(CInPlaceEdit* editor, int row, int column,
-                            const std::optional<QString>& text, bool ended_by_enter) {
+                            const std::optional<QString>& text, EditEnd how) {
     if (editor_ == editor) {
         editor_ = nullptr;
     }
@@ -200,7 +226,7 @@ void CMyListCtrl::EditEnded(CInPlaceEdit* editor, int row, int column,
         parent_->GridTextRefused(row, column);
         return;
     }
-    parent_->GridCellCommitted(row, column, *gbk, ended_by_enter);
+    parent_->GridCellCommitted(row, column, *gbk, how);
 }
 
 void CMyListCtrl::mousePressEvent(QMouseEvent* event) {
@@ -235,8 +261,55 @@ void CMyListCtrl::Paste() {
 }
 
 void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste) && openEditor() == nullptr) {
+    if (openEditor() != nullptr || parent_ == nullptr || model_ == nullptr) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
         Paste();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(parent_->GridCopyText());
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (plain && (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        OpenCurrentCell();
+        event->accept();
+        return;
+    }
+    if (plain && key == Qt::Key_Delete) {
+        parent_->GridClearCell();
+        event->accept();
+        return;
+    }
+    if (plain && key == Qt::Key_Insert) {
+        parent_->GridAddRow();
+        event->accept();
+        return;
+    }
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        const int row = segments().GetCurrentRowOfGrid();
+        const int column = std::clamp(GetCurrentColumn() + (key == Qt::Key_Left ? -1 : 1),
+                                      static_cast<int>(COL_TEXT), static_cast<int>(COL_REPEAT));
+        MoveCursor(row, column);
+        if (row >= 0) {
+            setCurrentIndex(model_->index(row, column));
+        }
+        event->accept();
+        return;
+    }
+    // A printable character opens the editor on the current cell with that character in place of
+    // the text, as in a spreadsheet.
+    const QString typed = event->text();
+    if (plain && !typed.isEmpty() && typed.front().isPrint()) {
+        if (CInPlaceEdit* edit = OpenCurrentCell()) {
+            QApplication::sendEvent(edit, event);
+        }
         event->accept();
         return;
     }

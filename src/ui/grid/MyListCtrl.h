@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <optional>
+#include <utility>
 
 #include "ui/grid/GridModel.h"
 #include "ui/grid/InPlaceEdit.h"
@@ -23,9 +24,14 @@ class GridParent {
     virtual void GridCursorMoved(int row, int column) = 0;
     virtual void GridRowClicked(int row, int column) = 0;  // UWM_ROW_CLICKED
     virtual int GridCanEditCell(int row, int column) = 0;  // UWM_CAN_EDIT_CELL
-    // UWM_CELL_CHANGED: the editor ended with `gbk`, by Enter or otherwise.
-    virtual void GridCellCommitted(int row, int column, const std::string& gbk,
-                                   bool ended_by_enter) = 0;
+    // UWM_CELL_CHANGED: the editor ended with `gbk`, by Enter, Tab, Shift+Tab or otherwise.
+    virtual void GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) = 0;
+    // Keys on the grid while no editor is open: the cell F2 or Enter opens (-1 row: none);
+    // Delete empties the current text cell; Insert adds a row; Ctrl+C the rows to copy.
+    virtual std::pair<int, int> GridCellToEdit() = 0;
+    virtual void GridClearCell() = 0;
+    virtual void GridAddRow() = 0;
+    virtual QString GridCopyText() = 0;
     virtual void GridHeaderClicked(int column) = 0;  // column click
     // A committed text held a character without a GBK code; the cell was left as it was.
     virtual void GridTextRefused(int row, int column) = 0;
@@ -64,7 +70,9 @@ class CMyListCtrl : public QTableView {
 
     // From the editor when it ends: no text when it was cancelled.
     void EditEnded(CInPlaceEdit* editor, int row, int column, const std::optional<QString>& text,
-                   bool ended_by_enter);
+                   EditEnd how);
+    // Opens the editor on the cell with the caret after its text, nothing selected.
+    CInPlaceEdit* ContinueCellEditor(int row, int column);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +87,8 @@ class CMyListCtrl : public QTableView {
     void updateGeometries() override;
 
   private:
+    // The editor on the current cell, as a click on it would open it; nothing when it may not.
+    CInPlaceEdit* OpenCurrentCell();
     void MoveCursor(int row, int column);
     void Paste();
     void TakeFocusForScroll();
