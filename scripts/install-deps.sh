@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libusb-1.0-0-dev umockdev libumockdev-dev
   libgsf-1-dev libzip-dev
   fonts-arphic-uming fonts-dejavu-core python3-fonttools xvfb xauth

@@ -2,8 +2,13 @@
 // person to hold against the template's layout.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "text/gbk.h"
+#include "ui/editor/QtPrompts.h"
 #include "ui/editor/QvprtTestApp.h"
 #include "ui/preview/MyPrintView.h"
 #include "ui/preview/MyStatic.h"
@@ -96,6 +101,33 @@ class ScreenshotTest : public QObject {
             w.dlg->command(ID_PREVIEW)->trigger();
             Save(w, c.shot);
         }
+    }
+
+    // The open chooser as the window shows it, in Chinese: Qt's own texts come from its Chinese
+    // translation, the first filter lists both kinds of file.
+    void openDialogInChinese() {
+        testing::Window w;
+        QtPrompts prompts(w.dlg.get());
+        editor::FileChooser chooser;
+        chooser.filter =
+            text::gbk("QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
+        chooser.default_extension = "qvu";
+        chooser.must_exist = true;
+        QStringList buttons;
+        QTimer::singleShot(200, [&buttons] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            dialog->resize(640, 420);
+            QApplication::processEvents();
+            const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
+            QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/qvprt-open-dialog.png")));
+            for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                buttons << b->text();
+            }
+            dialog->reject();
+        });
+        QVERIFY(!prompts.ChooseOpenFile(chooser).has_value());
+        QVERIFY2(buttons.contains(QStringLiteral("取消")), qPrintable(buttons.join(u',')));
     }
 
     // Symbols and both script marks, as the picker and the mark commands leave them in a cell,

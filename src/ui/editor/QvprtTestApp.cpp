@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 #include "ui/editor/QvprtTestDlg.h"
 #include "ui/style.h"
@@ -66,6 +68,15 @@ void InitAppearance(QApplication& app) {
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    // The program's own texts are Chinese whatever the locale; Qt's own (the file dialogs,
+    // "Cancel") follow with its Chinese translation where the system has it.
+    auto* qt_chinese = new QTranslator(&app);
+    if (qt_chinese->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt_chinese);
+    } else {
+        delete qt_chinese;
+    }
     app.setApplicationName(QStringLiteral("QvprtTest"));
     app.setApplicationVersion(QStringLiteral(QVPRT_VERSION));
     // Lets the desktop match the window with the installed entry (its icon, its name).
