@@ -188,17 +188,23 @@ void Editor::PasteValue(const std::string& utf8) {
     if (row < 0) {
         return;
     }
+    // Into the cell the user works in: 字段内容, 下行内容 or 重复.
+    const int column = CellToEdit().second;
     text::EncodeResult gbk = text::utf8_to_gbk(sanitize_cell_text(utf8));
     if (!gbk.ok) {
-        OnCellTextRefused(row, COL_TEXT);
+        OnCellTextRefused(row, column);
         return;
     }
-    const std::string old = grid_.GetItemText(row, COL_TEXT);
-    CommitCell(row, COL_TEXT, gbk.bytes, false);
-    // A refused commit leaves the record as it was; the cell must not show what it refused.
-    const std::string stored = model::join_lines(gbk.bytes, grid_.GetItemText(row, COL_TEXT2));
-    if (current_segment_ != nullptr && text::field_text(current_segment_->text) != stored) {
-        grid_.SetCellText(row, COL_TEXT, old);
+    const std::string old = grid_.GetItemText(row, column);
+    CommitCell(row, column, gbk.bytes, false);
+    // A refused commit leaves the record as it was; the cell must not show what it refused (a
+    // refused repeat is written back by the commit itself).
+    if (column != COL_REPEAT && current_segment_ != nullptr) {
+        const std::string stored =
+            model::join_lines(grid_.GetItemText(row, COL_TEXT), grid_.GetItemText(row, COL_TEXT2));
+        if (text::field_text(current_segment_->text) != stored) {
+            grid_.SetCellText(row, column, old);
+        }
     }
 }
 
@@ -212,8 +218,34 @@ void Editor::PasteText(std::string_view utf8) {
     view_.CommitCellEditor();
     overlong_count_ = 0;
     const int first = current_row_ < 0 ? 1 : current_row_ + 1;
-    const ImportPlan plan =
-        plan_import(parse_clipboard_rows(utf8), ImportPath::Workbook, first, model::kMaxRows);
+    std::vector<files::SheetRow> rows = parse_clipboard_rows(utf8);
+    // The range's first column goes into the column the user works in and the next ones to its
+    // right; the cells left of it keep what the row holds, and what has no column is left out.
+    const int shift = CellToEdit().second - COL_TEXT;
+    int left_out = 0;
+    if (shift > 0) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            files::SheetRow shifted{};
+            const int grid_row = first - 1 + static_cast<int>(i);
+            for (int c = 0; c < shift; ++c) {
+                const std::string& kept = grid_.GetItemText(grid_row, COL_TEXT + c);
+                if (!kept.empty()) {
+                    shifted[c].type = files::CellType::String;
+                    shifted[c].text = text::gbk_to_utf8(kept);
+                }
+            }
+            for (int c = 0; c < files::kSheetColumns; ++c) {
+                const files::SheetCell& cell = rows[i][static_cast<std::size_t>(c)];
+                if (c + shift < files::kSheetColumns) {
+                    shifted[static_cast<std::size_t>(c + shift)] = cell;
+                } else if (cell.type != files::CellType::Empty) {
+                    ++left_out;
+                }
+            }
+            rows[i] = std::move(shifted);
+        }
+    }
+    const ImportPlan plan = plan_import(rows, ImportPath::Workbook, first, model::kMaxRows);
     overlong_count_ = plan.overlong;
     bool size_reached = false;
     const int written = WriteImportRows(plan, size_reached);
@@ -222,6 +254,11 @@ void Editor::PasteText(std::string_view utf8) {
         last_outcome_ = Outcome::Refused;
     }
     ReportImport(plan, written, size_reached);
+    if (left_out > 0) {
+        ShowMessage(
+            Format("粘贴的内容中有%d个单元格在重复列右边，没有对应的列，未粘贴。", left_out),
+            "提示");
+    }
 }
 
 }  // namespace qvprt::editor

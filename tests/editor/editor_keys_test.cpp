@@ -144,5 +144,56 @@ TEST(GridKeys, ScriptMarkKeepsTheUserTyping) {
     EXPECT_EQ(f.view.continued[0], std::make_pair(0, static_cast<int>(COL_TEXT)));
 }
 
+// Ctrl+V follows the column the user works in: one value into that cell, a range's first column
+// into it and the next ones to its right; cells with no column to go to are left out, and said so.
+TEST(GridKeys, PasteGoesIntoTheCurrentColumn) {
+    struct Case {
+        const char* name;
+        int column;
+        const char* pasted;
+        std::vector<std::vector<std::string>> rows;  // 字段内容, 下行内容, 重复 of rows 0 and 1
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"one value into 下行内容",
+         COL_TEXT2,
+         "X1:1\r\n",
+         {{"W1", "X1:1", "1"}, {"W2", "", "1"}},
+         {}},
+        {"one value into 重复", COL_REPEAT, "5\r\n", {{"W1", "", "5"}, {"W2", "", "1"}}, {}},
+        {"a range from 下行内容",
+         COL_TEXT2,
+         "A\t3\r\nB\t4\r\n",
+         {{"W1", "A", "3"}, {"W2", "B", "4"}},
+         {}},
+        {"a range from 重复 leaves its other columns out",
+         COL_REPEAT,
+         "2\tx\ty\r\n7\t\tz\r\n",
+         {{"W1", "", "2"}, {"W2", "", "7"}},
+         {"粘贴的内容中有3个单元格在重复列右边，没有对应的列，未粘贴。"}},
+        {"a range from 字段内容 as before",
+         COL_TEXT,
+         "A\tB\t2\r\n",
+         {{"A", "B", "2"}, {"W2", "", "1"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        f.TypeRows({"W1", "W2"});
+        f.editor.OnRowClicked(0, c.column);
+        f.editor.OnGridCursor(0, c.column);
+        f.editor.PasteText(c.pasted);
+        for (int row = 0; row < 2; ++row) {
+            const std::vector<std::string> got = {f.Cell(row, COL_TEXT), f.Cell(row, COL_TEXT2),
+                                                  f.Cell(row, COL_REPEAT)};
+            EXPECT_EQ(got, c.rows[static_cast<std::size_t>(row)]) << row;
+            EXPECT_EQ(testing::Records(f.editor).at(row)->repeat,
+                      std::stoi(c.rows[static_cast<std::size_t>(row)][2]));
+        }
+        EXPECT_EQ(f.prompts.Texts(), c.messages);
+    }
+}
+
 }  // namespace
 }  // namespace qvprt::editor
