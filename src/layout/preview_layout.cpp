@@ -216,11 +216,13 @@ void PreviewLayout::Build(const model::SegmentNode* head, const model::JobSettin
     segments_.clear();
     runs_.clear();
     markers_.clear();
+    record_left_.clear();
     cursor_ = kPreviewFirstCursor;
     copy_count_ = 0;
     centred_ = settings.arrangement != 1;
     int pixels = kPreviewFirstFontPx;
     for (const model::SegmentNode* n = head; n != nullptr; n = n->next) {
+        record_left_.push_back(cursor_);
         if (n->is_current != 0) {
             markers_.push_back(cursor_);
         }
@@ -235,6 +237,13 @@ void PreviewLayout::Build(const model::SegmentNode* head, const model::JobSettin
         AddSegment(*n, font, fixed, measurer);
     }
     content_width_ = cursor_ + kPreviewEndMargin;
+}
+
+void PreviewLayout::MoveMarker(int row) {
+    markers_.clear();
+    if (row >= 0 && static_cast<std::size_t>(row) < record_left_.size()) {
+        markers_.push_back(record_left_[static_cast<std::size_t>(row)]);
+    }
 }
 
 }  // namespace qvprt::layout

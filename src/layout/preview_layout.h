@@ -121,6 +121,9 @@ class PreviewLayout {
     std::int64_t mark_x() const {
         return markers_.empty() ? 0 : markers_.back() - kPreviewMarkerInset;
     }
+    // Moves the marker to the record at list position `row` (none for a row the list did not
+    // have), as a click makes another row current: the picture stays as it was laid out.
+    void MoveMarker(int row);
     bool centred() const { return centred_; }
     std::int64_t copy_count() const { return copy_count_; }
     const std::vector<PreviewSegment>& segments() const { return segments_; }
@@ -143,6 +146,7 @@ class PreviewLayout {
     std::vector<PreviewSegment> segments_;
     std::vector<CopyRun> runs_;
     std::vector<std::int64_t> markers_;
+    std::vector<std::int64_t> record_left_;  // where each record's marker would stand, list order
     std::int64_t cursor_ = kPreviewFirstCursor;
     std::int64_t content_width_ = kPreviewFirstCursor + kPreviewEndMargin;
     std::int64_t copy_count_ = 0;

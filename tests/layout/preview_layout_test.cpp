@@ -128,6 +128,28 @@ TEST(PreviewLayout, DisabledCurrentRecordMarksWhereTheNextBegins) {
     EXPECT_EQ(l.mark_x(), 18);
 }
 
+// A click moves the marker to another row's place without a new layout; a row the list does not
+// have shows none.
+TEST(PreviewLayout, MarkerMovesToTheRowClicked) {
+    Job job;
+    job.Add("AB").is_current = 1;
+    model::SegmentNode& off = job.Add("XYZ");
+    off.enabled = 0;
+    job.Add("C");
+    FakeMeasurer m;
+    PreviewLayout l;
+    l.Build(job.head(), job.settings, 96, m);
+    ASSERT_EQ(l.markers(), std::vector<std::int64_t>{10});
+    const std::vector<Drawn> before = DrawnCopies(l);
+    const std::pair<int, std::vector<std::int64_t>> moves[] = {
+        {2, {38}}, {1, {38}}, {0, {10}}, {3, {}}, {-1, {}}};
+    for (const auto& [row, markers] : moves) {
+        l.MoveMarker(row);
+        EXPECT_EQ(l.markers(), markers) << row;
+    }
+    EXPECT_EQ(DrawnCopies(l), before);
+}
+
 TEST(PreviewLayout, RepeatsAndSerialCopies) {
     struct Case {
         const char* name;

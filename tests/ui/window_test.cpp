@@ -824,6 +824,27 @@ class WindowTest : public QObject {
         QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
+    // The red marker follows a click on another row at once, without 打印预览 again.
+    void previewMarkerFollowsAClick() {
+        for (const char* text : {"A1", "B2", "C3"}) {
+            if (w->Editor() == nullptr) {
+                w->ClickCell(w->editor().grid().GetItemCount() - 1, COL_TEXT);
+            }
+            Type(w->Editor(), QString::fromUtf8(text));
+            QTest::keyClick(w->Editor(), Qt::Key_Return);
+        }
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+        w->ClickCell(0, COL_NUMBER);
+        w->dlg->command(ID_PREVIEW)->trigger();
+        const layout::PreviewLayout& l = w->dlg->previewWindow()->picture()->previewLayout();
+        QCOMPARE(l.markers().size(), std::size_t{1});
+        const std::int64_t first = l.markers()[0];
+        w->ClickCell(2, COL_NUMBER);
+        QCOMPARE(l.markers().size(), std::size_t{1});
+        QVERIFY(l.markers()[0] > first);
+        QCOMPARE(l.markers()[0], l.segments()[2].left);
+    }
+
     void printSendsTheJobAndReportsInTheStatusWindow() {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("L1"));

@@ -819,6 +819,10 @@ void CQvprtTestDlg::GridCursorMoved(int row, int column) {
 
 void CQvprtTestDlg::GridRowClicked(int row, int column) {
     editor_->OnRowClicked(row, column);
+    // The strip's marker follows the current row at once, as the painter shows the current row.
+    if (preview_window_ != nullptr) {
+        preview_window_->ShowCurrentRow(editor_->current_row());
+    }
 }
 
 int CQvprtTestDlg::GridCanEditCell(int row, int column) {

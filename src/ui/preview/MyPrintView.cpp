@@ -48,6 +48,12 @@ void CMyPrintView::ShowSegments(const model::SegmentNode* head,
     picture_->update();
 }
 
+void CMyPrintView::ShowCurrentRow(int row) {
+    picture_->SetCurrentRow(row);
+    picture_->repaint();  // the marker's place is known once painted
+    Adjust();
+}
+
 void CMyPrintView::OnTimer() {
     Adjust();
     timer_.start(kAdjustMs);

@@ -30,6 +30,8 @@ class CMyPrintView : public QWidget {
     // Takes effect at the next paint.
     void SetPreviewHeight(double millimetres);
     void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings);
+    // A click made another row current: the marker moves there and the strip scrolls it into view.
+    void ShowCurrentRow(int row);
 
     CMyStatic* picture() const { return picture_; }
     QScrollBar* scrollBar() const { return bar_; }

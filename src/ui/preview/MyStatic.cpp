@@ -22,6 +22,11 @@ CMyStatic::CMyStatic(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()
     layout_.Build(nullptr, model::JobSettings{}, measurer_.dpi(), measurer_);
 }
 
+void CMyStatic::SetCurrentRow(int row) {
+    layout_.MoveMarker(row);
+    update();
+}
+
 void CMyStatic::SetSegments(const model::SegmentNode* head, const model::JobSettings& settings) {
     layout_.Build(head, settings, measurer_.dpi(), measurer_);
 }

@@ -22,6 +22,8 @@ class CMyStatic : public QWidget {
     // Lays the list out (null: no segments) with the arrangement of `settings`; the caller then
     // asks for a repaint. The layout keeps its own copy: the records may change or go afterwards.
     void SetSegments(const model::SegmentNode* head, const model::JobSettings& settings);
+    // Another row became current: the marker moves there without a new layout.
+    void SetCurrentRow(int row);
     void SetHeightMm(double millimetres) { m_heightMm = millimetres; }
     double GetHeightMm() const { return m_heightMm; }
     std::int64_t GetContentWidth() const { return m_contentWidth; }
