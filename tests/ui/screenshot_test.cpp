@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include "text/gbk.h"
+#include "ui/aids/NumSet.h"
 #include "ui/editor/QtPrompts.h"
 #include "ui/editor/QvprtTestApp.h"
 #include "ui/preview/MyPrintView.h"
@@ -100,6 +103,36 @@ class ScreenshotTest : public QObject {
             QCOMPARE(w.grid()->model()->rowCount(), c.rows);
             w.dlg->command(ID_PREVIEW)->trigger();
             Save(w, c.shot);
+        }
+    }
+
+    // The message box of an over-long text shows its whole caption, and the serial dialog's radio
+    // texts do not run into each other.
+    void messageBoxAndSerialDialog() {
+        testing::Window w;
+        QtPrompts prompts(w.dlg.get());
+        const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
+        QTimer::singleShot(200, [&dir] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QVERIFY(box->grab().toImage().save(dir + QStringLiteral("/qvprt-message-box.png")));
+            // Room for the caption beside the title bar's buttons.
+            QVERIFY(box->width() >= 260);
+            box->accept();
+        });
+        prompts.ShowMessage(text::gbk("输入内容超长！"), text::gbk("提示"),
+                            editor::MessageIcon::None);
+
+        CNumSet serial(editor::SerialChoice{}, w.dlg.get());
+        serial.show();
+        QApplication::processEvents();
+        QVERIFY(serial.grab().toImage().save(dir + QStringLiteral("/qvprt-serial-dialog.png")));
+        const QList<QRadioButton*> radios = serial.findChildren<QRadioButton*>();
+        for (const QRadioButton* r : radios) {
+            QVERIFY2(r->width() >= r->sizeHint().width(), qPrintable(r->text()));
+            for (const QRadioButton* other : radios) {
+                QVERIFY(r == other || !r->geometry().intersects(other->geometry()));
+            }
         }
     }
 

@@ -29,7 +29,8 @@ class SerialDialogTest : public QObject {
     void opensOnTheStoredRange() {
         CNumSet dlg(Stored(SerialType::Upper, "B", "F"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("设置序号"));
-        QCOMPARE(dlg.size(), QSize(315, 159));
+        // Wider than the template's 210 units, so "0-999" has room (238 units of 1.5 px).
+        QCOMPARE(dlg.size(), QSize(357, 159));
         QVERIFY(dlg.radio(SerialType::Upper)->isChecked());
         QCOMPARE(dlg.startEdit()->text(), QStringLiteral("B"));
         QCOMPARE(dlg.endEdit()->text(), QStringLiteral("F"));

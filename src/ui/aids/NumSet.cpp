@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/grid/MyEdit.h"
@@ -24,6 +25,8 @@ QRect UnitRect(int x, int y, int w, int h) {
     return QRect(Px(x), Px(y), Px(w), Px(h));
 }
 
+constexpr int kWidth = 238;  // dialog units
+
 QString FieldText(const std::array<char, 4>& field) {
     std::string s;
     for (char c : field) {
@@ -42,7 +45,8 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_choice(current) {
     setWindowTitle(QStringLiteral("设置序号"));
-    setFixedSize(Px(210), Px(106));
+    // Wider than the template: at its width "0-999" ran into the next radio button.
+    setFixedSize(Px(kWidth), Px(106));
     QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::Window, kWindowColor);
     palette.setColor(QPalette::All, QPalette::Button, kWindowColor);
@@ -50,17 +54,19 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
     setAutoFillBackground(true);
 
     auto* types = new QGroupBox(QStringLiteral("选择序号类型"), this);
-    types->setGeometry(UnitRect(5, 4, 202, 40));
+    types->setGeometry(UnitRect(5, 4, kWidth - 8, 40));
     auto add_radio = [this](const char* id, const char* text, QRect r) {
         auto* b = new QRadioButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromUtf8(id));
         b->setGeometry(r);
+        // Never narrower than its text.
+        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
         return b;
     };
-    m_natural = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 98, 11));
-    m_padded = add_radio("1021", "格式数字序号：000-999", UnitRect(107, 15, 99, 11));
-    m_lower = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 98, 11));
-    m_upper = add_radio("1024", "大写字母序号：A-Z", UnitRect(107, 29, 99, 11));
+    m_natural = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 110, 11));
+    m_padded = add_radio("1021", "格式数字序号：000-999", UnitRect(123, 15, 108, 11));
+    m_lower = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 110, 11));
+    m_upper = add_radio("1024", "大写字母序号：A-Z", UnitRect(123, 29, 108, 11));
 
     auto* range = new QGroupBox(QStringLiteral("序号"), this);
     range->setGeometry(UnitRect(5, 47, 152, 54));
@@ -81,11 +87,11 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
 
     m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
     m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(UnitRect(162, 56, 41, 14));
+    m_ok->setGeometry(UnitRect(kWidth - 48, 56, 41, 14));
     m_ok->setDefault(true);
     m_close = new QPushButton(QStringLiteral("关闭(&X)"), this);
     m_close->setObjectName(QStringLiteral("2"));
-    m_close->setGeometry(UnitRect(162, 80, 41, 14));
+    m_close->setGeometry(UnitRect(kWidth - 48, 80, 41, 14));
 
     for (SerialType t :
          {SerialType::Natural, SerialType::Padded, SerialType::Lower, SerialType::Upper}) {

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "ui/aids/Dqfh.h"
 #include "ui/aids/NumSet.h"
@@ -48,9 +50,24 @@ QStringList NameFilters(const QString& filter) {
 
 }  // namespace
 
+namespace {
+
+// A short text makes a box so narrow that the title bar shortens its caption to "...": every box
+// is at least this wide.
+void KeepWide(QMessageBox& box) {
+    constexpr int kLeastWidth = 260;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(kLeastWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+}  // namespace
+
 void QtPrompts::ShowMessage(std::string_view text, std::string_view caption,
                             editor::MessageIcon icon) {
     QMessageBox box(ToQt(icon), FromGbk(caption), FromGbk(text), QMessageBox::NoButton, owner_);
+    KeepWide(box);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -58,6 +75,7 @@ void QtPrompts::ShowMessage(std::string_view text, std::string_view caption,
 bool QtPrompts::AskYesNo(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::Question, FromGbk(caption), FromGbk(text), QMessageBox::NoButton,
                     owner_);
+    KeepWide(box);
     QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -69,6 +87,7 @@ bool QtPrompts::AskYesNo(std::string_view text, std::string_view caption) {
 editor::Answer QtPrompts::AskYesNoCancel(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::Question, FromGbk(caption), FromGbk(text), QMessageBox::NoButton,
                     owner_);
+    KeepWide(box);
     QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
