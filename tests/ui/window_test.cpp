@@ -824,6 +824,17 @@ class WindowTest : public QObject {
         QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
+    // Tab goes through the window as it reads, top to bottom and left to right.
+    void tabFollowsTheScreen() {
+        const int order[] = {1004, 1005, 1016, 1007, 1024, 1026, 1032, 1039, 1040, 1019, 1030,
+                             1020, 1031, 1010, 1011, 1006, 1025, 1033, 1022, 1021, 1017};
+        w->dlg->control(order[0])->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 1; i < std::size(order); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w->dlg->control(order[i]));
+        }
+    }
+
     // The red marker follows a click on another row at once, without 打印预览 again.
     void previewMarkerFollowsAClick() {
         for (const char* text : {"A1", "B2", "C3"}) {

@@ -505,10 +505,12 @@ void CQvprtTestDlg::SetUpGrid() {
 }
 
 void CQvprtTestDlg::SetTabOrder() {
-    // The template's order; hidden and disabled controls are skipped by the focus chain itself.
+    // The order of the screen, top to bottom and left to right: the job's settings along the top
+    // (打印份数 last among them), the segment panel down the left, then the grid. Hidden and
+    // disabled controls are skipped by the focus chain itself.
     static constexpr int kOrder[] = {
-        1004, 1005, 1016, 1007, 1024, 1026, 1027, 1028, 1019, 1030, 1020, 1031,
-        1010, 1006, 1025, 1033, 1022, 1021, 1023, 1017, 1011, 1039, 1040, 1032,
+        1004, 1005, 1016, 1007, 1024, 1026, 1032, 1039, 1040, 1027, 1028, 1019,
+        1030, 1020, 1031, 1010, 1011, 1006, 1025, 1033, 1022, 1021, 1023, 1017,
     };
     QWidget* previous = nullptr;
     for (int id : kOrder) {
