@@ -478,8 +478,9 @@ class WindowTest : public QObject {
         QCOMPARE(w->editor().current_row(), 31);
     }
 
-    // The grid is one tab stop in the template's order: Tab leaves it for the scaling box,
-    // Shift+Tab for the radio before it; the selection shows whether the grid has the focus.
+    // The grid is one tab stop, the last in the screen's order: Tab leaves it for the first box
+    // along the top, Shift+Tab for the radio before it; the selection shows whether the grid has
+    // the focus.
     void gridIsOneTabStopAndShowsItsFocus() {
         AddRows(2);
         w->ClickCell(1, COL_NUMBER);
@@ -490,11 +491,11 @@ class WindowTest : public QObject {
             Qt::Key key;
             int focus;  // control id
         };
-        const Step steps[] = {{Qt::Key_Tab, int(Control::Scale)},
+        const Step steps[] = {{Qt::Key_Tab, int(Control::Material)},
                               {Qt::Key_Backtab, IDC_GRID},
                               {Qt::Key_Backtab, int(Control::ExternalFont)},
                               {Qt::Key_Tab, IDC_GRID},
-                              {Qt::Key_Tab, int(Control::Scale)}};
+                              {Qt::Key_Tab, int(Control::Material)}};
         for (const Step& s : steps) {
             QTest::keyClick(QApplication::focusWidget(), s.key);
             QCOMPARE(QApplication::focusWidget(), w->dlg->control(s.focus));
