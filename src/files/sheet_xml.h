@@ -1,8 +1,11 @@
 #pragma once
-// An XML part of a zip, fed to QXmlStreamReader a chunk at a time so that a reader which has what
-// it needs stops unpacking. Elements are matched by local name: strict-OOXML namespaces and
-// prefixes such as "x:" read like the usual ones.
+// An XML part of a zip, fed to QXmlStreamReader through a device that unpacks as the reader asks,
+// so a reader which has what it needs stops unpacking, and a token that spans many chunks is
+// scanned once. Elements are matched by local name: strict-OOXML namespaces and prefixes such as
+// "x:" read like the usual ones. No part of a workbook needs a DTD; one is refused before any
+// entity it declares can be expanded.
 
+#include <QIODevice>
 #include <QXmlStreamReader>
 #include <string>
 #include <string_view>
@@ -12,6 +15,20 @@
 namespace qvprt::files::sheet {
 
 inline constexpr int kMaxXmlDepth = 256;
+
+// A zip part as a sequential device.
+class ZipDevice : public QIODevice {
+  public:
+    explicit ZipDevice(ZipStream& s) : s_(s) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    ZipStream& s_;
+};
 
 class XmlPart {
   public:
@@ -41,15 +58,19 @@ class XmlPart {
     int depth() const { return depth_; }
     bool done() const;  // ended or failed
     bool ok() const { return failure_.error == SheetError::None; }
+    // Call when the reader has what it needs: the rest of the part is unpacked so that its
+    // checksum is checked. False (and failure() set) when the part is not whole.
+    bool finish();
     Parsed failure() const { return failure_; }
     const std::string& part() const { return stream_.name(); }
 
   private:
+    ZipArchive& zip_;
     ZipStream stream_;
+    ZipDevice device_;
     QXmlStreamReader xml_;
     QXmlStreamAttributes attrs_;  // of the current start element
     int depth_ = 0;
-    bool fed_all_ = false;
     Parsed failure_;
 };
 
