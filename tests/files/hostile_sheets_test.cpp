@@ -2,9 +2,11 @@
 // refused with a message, or read to what the sheet really holds. The memory and time they cost
 // are measured by bench/hostile_bench.cpp, not here.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,6 +284,62 @@ TEST(HostileSheets, MulRkRunDoesNotWrapToColumnA) {
         biff_workbook("", biff(0x00BD, le16(0) + le16(65534) + rk + rk + rk + rk + le16(65537)))));
     ASSERT_TRUE(r.ok()) << message(r);
     EXPECT_TRUE(r.sheet.rows.empty());
+}
+
+// Reads the file with stderr going to a temporary file; what was written there.
+std::string stderr_of_parse(const Bytes& file, SheetResult& r) {
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE* sink = std::tmpfile();
+    ::dup2(::fileno(sink), 2);
+    r = parse(file);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string out;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) {
+        out += static_cast<char>(c);
+    }
+    std::fclose(sink);
+    return out;
+}
+
+// The size of the directory entry named `name` (UTF-16) set to `size`.
+Bytes with_stream_size(Bytes b, const std::string& name, std::uint32_t size) {
+    std::string utf16;
+    for (char c : name) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const auto at = std::search(b.begin(), b.end(), utf16.begin(), utf16.end());
+    EXPECT_NE(b.end(), at);
+    if (at != b.end()) {
+        const std::string le = le32(size);
+        std::memcpy(&*(at + 0x78), le.data(), 4);
+    }
+    return b;
+}
+
+// A cut or broken file says it is damaged, in one line and nothing else on stderr.
+TEST(HostileSheets, BrokenCompoundFilesSayTheyAreDamaged) {
+    const Bytes good = xls_file(biff_workbook("", biff_label(0, 0, "W1")));
+    std::vector<RefusedCase> cases;
+    for (std::size_t cut = 600; cut < good.size(); cut += 347) {
+        cases.push_back({"cut", Bytes(good.begin(), good.begin() + static_cast<long>(cut)),
+                         SheetError::Damaged, "已损坏"});
+    }
+    cases.push_back({"mini stream shorter than its entry says",
+                     with_stream_size(good, "Workbook", 2000), SheetError::Damaged, "已损坏"});
+    cases.push_back({"stream entry larger than the file", with_stream_size(good, "Workbook", 9000),
+                     SheetError::Damaged, "已损坏"});
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetResult r;
+        EXPECT_EQ("", stderr_of_parse(c.file, r));
+        EXPECT_EQ(c.error, r.error) << message(r);
+        EXPECT_NE(std::string::npos, message(r).find(c.detail)) << message(r);
+    }
 }
 
 }  // namespace
