@@ -3,7 +3,8 @@
 # shared samples), then fuzzes the readers at the lowest priority, PARALLEL of them at a time (one
 # process each; default 1: the machine is shared), each until it has run RUNS inputs or the seconds
 # have passed.
-# Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] fuzz/run.sh [seconds per reader, default 300] [readers...]
+# Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] [RSS_LIMIT_MB=n] fuzz/run.sh [seconds per reader,
+#        default 300] [readers...]
 # Readers: project udisk csv xls xlsx ods (default: all); RUNS defaults to 10^7. Each reader's
 # executions and any sanitizer report are printed; logs and crash inputs stay in build/fuzz/work.
 # Not part of CI.
@@ -11,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 runs="${RUNS:-10000000}"
+# Memory one input may take (resident and in one allocation): past it is a finding, as a crash is.
+rss_limit="${RSS_LIMIT_MB:-512}"
 parallel="${PARALLEL:-1}"
 shift || true
 readers=("$@")
@@ -78,6 +81,7 @@ fuzz_one() {
   [ "$reader" = xls ] && unwind=":fast_unwind_on_malloc=0"
   ASAN_OPTIONS="detect_leaks=1$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
     -runs="$runs" -max_total_time="$seconds" -max_len="$(max_len "$reader")" -print_final_stats=1 \
+    -rss_limit_mb="$rss_limit" -malloc_limit_mb="$rss_limit" \
     -artifact_prefix="$work/${reader}-" "$work/$reader" >"$work/${reader}.log" 2>&1 || true
   echo "$reader: $(grep -Eo 'number_of_executed_units: [0-9]+' "$work/${reader}.log" || echo '?')" \
     "$(grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$work/${reader}.log" | head -2 || true)"

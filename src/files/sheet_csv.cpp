@@ -19,6 +19,15 @@ namespace {
 
 enum class Encoding { Utf8, Gbk };
 
+constexpr std::size_t kJudgedBytes = 64 << 10;
+const std::string kAsciiBytes = [] {
+    std::string all;
+    for (int c = 1; c < 0x80; ++c) {
+        all += static_cast<char>(c);
+    }
+    return all;
+}();
+
 bool is_gbk(std::string_view s) {
     return text::decode_gbk(s).ok;
 }
@@ -87,6 +96,15 @@ bool likelier_utf8(std::string_view line) {
 
 // The encoding a line fits; empty for ASCII, which reads the same in both.
 std::optional<Encoding> judge_line(std::string_view line) {
+    // A line far longer than any record of a wire list is judged by its first 64 KB, up to its
+    // last ASCII byte there, so that no character is cut.
+    if (line.size() > kJudgedBytes) {
+        line = line.substr(0, kJudgedBytes);
+        const std::size_t ascii = line.find_last_of(kAsciiBytes);
+        if (ascii != std::string_view::npos) {
+            line = line.substr(0, ascii + 1);
+        }
+    }
     if (std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; })) {
         return std::nullopt;
     }
@@ -150,9 +168,9 @@ Parsed parse_csv(Bytes bytes) {
             line_fits = judge_line(line);
         }
         if (line_fits && *line_fits != file) {
-            return foreign_field(field);
+            return capped(foreign_field(field));
         }
-        return file == Encoding::Utf8 ? valid_utf8(field) : text::gbk_to_utf8(field);
+        return capped(file == Encoding::Utf8 ? valid_utf8(field) : text::gbk_to_utf8(field));
     };
     Parsed p;
     std::size_t pos = 0;
@@ -176,7 +194,8 @@ Parsed parse_csv(Bytes bytes) {
                             break;
                         }
                     }
-                    if (keep) {
+                    // A cell keeps no more than the cap; the rest of the field is skipped.
+                    if (keep && field.size() < kMaxCellTextBytes) {
                         field += s[pos];
                     }
                 }
@@ -187,7 +206,7 @@ Parsed parse_csv(Bytes bytes) {
                 ++pos;
             }
             if (keep) {
-                field.append(s.substr(from, pos - from));
+                field.append(s.substr(from, std::min(pos - from, kMaxCellTextBytes)));
                 if (!field.empty()) {
                     row[static_cast<std::size_t>(col)].type = CellType::String;
                     row[static_cast<std::size_t>(col)].text = decode(start, field);

@@ -553,7 +553,8 @@ bool ContentReader::read_cell(RawCell& c, bool keep) {
                     append_capped(c.text, "\n");
                 }
                 ++in_p;
-            } else if (in_p > 0 && n == QLatin1StringView("s")) {
+            } else if (in_p > 0 && n == QLatin1StringView("s") &&
+                       c.text.size() < kMaxCellTextBytes) {
                 const long long k = std::clamp<long long>(attr_number(x_.attr("c"), 1), 1, 1024);
                 append_capped(c.text, std::string(static_cast<std::size_t>(k), ' '));
             } else if (in_p > 0 && n == QLatin1StringView("tab")) {

@@ -56,12 +56,12 @@ inline std::vector<std::uint8_t> xlsx_many_strings(std::size_t n) {
     return xlsx_file(xlsx_shared_cells(1), xlsx_strings_part(repeat("<si/>", n)));
 }
 
-// A workbook part listing `n` sheets.
+// A workbook part listing `n` sheets, the first one named, the others bare.
 inline std::vector<std::uint8_t> xlsx_many_sheets(std::size_t n) {
-    return xlsx_file(
-        "", {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" +
-                                     repeat("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>", n) +
-                                     "</sheets></workbook>"}});
+    return xlsx_file("", {{"xl/workbook.xml",
+                           "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                           "r:id=\"rId1\"/>" +
+                               repeat("<sheet/>", n - 1) + "</sheets></workbook>"}});
 }
 
 // A styles part of `n` cell formats.

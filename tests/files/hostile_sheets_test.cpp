@@ -46,6 +46,13 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
         {"ods cell of 10^4 runs of 1024 spaces", ods_spaces(10000), 1},
         {"ods row repeated 1000 times, cell of 1 MB repeated 3 times",
          ods_repeated_text(1 << 20, 1000), 1000},
+        {"csv field of 1 MB",
+         [] {
+             const std::string csv =
+                 "\"" + std::string(1 << 20, 'W') + "\"" + std::string(1 << 20, 'W') + ",x\n";
+             return Bytes(csv.begin(), csv.end());
+         }(),
+         1},
     };
     for (const LongTextCase& c : cases) {
         SCOPED_TRACE(c.what);
