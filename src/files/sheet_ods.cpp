@@ -89,6 +89,10 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
             const QStringView n = x.name();
             if (is_data_style(n)) {
                 ds = &st.data[utf8(x.attr("name"))];
+                if (st.data.size() > kMaxTableEntries) {
+                    fail = too_many("数据样式", static_cast<long long>(kMaxTableEntries));
+                    return false;
+                }
                 *ds = DataStyle{};
                 duration = x.attr("truncate-on-overflow") == QLatin1StringView("false");
                 has_other = false;
@@ -148,9 +152,18 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                         cond = cond.substr(7);
                     }
                     ds->maps.emplace_back(cond, utf8(x.attr("apply-style-name")));
+                    if (ds->maps.size() > kMaxStyleConditions) {
+                        fail = too_many("一个数据样式的条件",
+                                        static_cast<long long>(kMaxStyleConditions));
+                        return false;
+                    }
                 }
             } else if (n == QLatin1StringView("style")) {
                 CellStyle& cs = st.cells[utf8(x.attr("name"))];
+                if (st.cells.size() > kMaxTableEntries) {
+                    fail = too_many("单元格样式", static_cast<long long>(kMaxTableEntries));
+                    return false;
+                }
                 cs.data_style = utf8(x.attr("data-style-name"));
                 cs.parent = utf8(x.attr("parent-style-name"));
             } else if (n == QLatin1StringView("default-style") &&

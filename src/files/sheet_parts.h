@@ -32,6 +32,10 @@ inline Parsed failed(SheetError e, std::string d1 = {}, std::string d2 = {}) {
 inline Parsed damaged(std::string what) {
     return failed(SheetError::Damaged, std::move(what));
 }
+// Past one of the workbook caps: "`what`超过`cap`个".
+inline Parsed too_many(const char* what, long long cap) {
+    return failed(SheetError::TooComplex, std::string(what) + "超过" + std::to_string(cap) + "个");
+}
 
 // Appends to a cell's text up to kMaxCellTextBytes in all, never splitting a UTF-8 sequence.
 void append_capped(std::string& to, std::string_view s);

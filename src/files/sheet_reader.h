@@ -28,13 +28,18 @@ inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
 // 3000 cells of it stay near 12 MB however often the file repeats one long string.
 inline constexpr std::size_t kMaxCellTextBytes = 4 << 10;
 // Excel allows 255 characters in a number format; longer codes are built to cost memory.
-inline constexpr std::size_t kMaxFormatCodeBytes = 4 << 10;
+inline constexpr std::size_t kMaxFormatCodeBytes = 1 << 10;
 // XML elements of all parts of one workbook: a shared string table of 1.5 million strings, far
 // more than any wire list's workbook holds, and parsed in about 1 s.
 inline constexpr long long kMaxXmlElements = 3'000'000;
 // Shared strings of an .xls workbook and sheets of any workbook.
 inline constexpr long long kMaxSharedStrings = 2'000'000;
 inline constexpr long long kMaxSheetsInBook = 32'767;
+// Entries of one table of a workbook: number formats, cell and data styles, relationships, the
+// conditions of one data style. Workbooks hold hundreds; a table of tiny entries filling a part
+// would otherwise cost hundreds of MB of map nodes.
+inline constexpr std::size_t kMaxTableEntries = 65'536;
+inline constexpr std::size_t kMaxStyleConditions = 64;
 
 enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods };
 

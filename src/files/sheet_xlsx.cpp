@@ -70,6 +70,10 @@ bool read_rels(ZipArchive& zip, const std::string& part, std::map<std::string, R
                 continue;
             }
             rels[utf8(x.attr("Id"))] = {resolve(dir, utf8(x.attr("Target"))), utf8(x.attr("Type"))};
+            if (rels.size() > kMaxTableEntries) {
+                fail = too_many("关系", static_cast<long long>(kMaxTableEntries));
+                return false;
+            }
         }
     }
     if (!x.finish()) {
@@ -227,12 +231,17 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
     while (!x.done()) {
         x.next();
         if (x.at_start("numFmt")) {
-            if (static_cast<std::size_t>(x.attr("formatCode").size()) > kMaxFormatCodeBytes) {
+            std::string code = utf8(x.attr("formatCode"));
+            if (code.size() > kMaxFormatCodeBytes) {
                 fail = failed(SheetError::TooComplex,
                               "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
                 return false;
             }
-            st.codes[attr_number(x.attr("numFmtId"), -1)] = utf8(x.attr("formatCode"));
+            st.codes[attr_number(x.attr("numFmtId"), -1)] = std::move(code);
+            if (st.codes.size() > kMaxTableEntries) {
+                fail = too_many("数字格式", static_cast<long long>(kMaxTableEntries));
+                return false;
+            }
         } else if (x.at_start("cellXfs")) {
             in_xfs = true;
         } else if (x.at_end("cellXfs")) {

@@ -103,6 +103,15 @@ void expect_refused(const std::vector<RefusedCase>& cases) {
     }
 }
 
+// `head` N `tail` for N = 0 .. n-1.
+std::string numbered(const std::string& head, const std::string& tail, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += head + std::to_string(i) + tail;
+    }
+    return out;
+}
+
 TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
     expect_refused({
         {"xlsx shared strings past the element budget",
@@ -123,6 +132,24 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
          SheetError::TooComplex, "数字格式超过"},
         {"ods number style with a literal past the cap", ods_style_maps(0, 1 << 20, 1000),
          SheetError::TooComplex, "数字格式超过"},
+        {"xlsx number formats past the cap",
+         xlsx_file("",
+                   {{"xl/styles.xml", "<styleSheet><numFmts>" +
+                                          numbered("<numFmt numFmtId=\"", "\" formatCode=\"0\"/>",
+                                                   kMaxTableEntries + 1) +
+                                          "</numFmts></styleSheet>"}}),
+         SheetError::TooComplex, "数字格式超过"},
+        {"xlsx relationships past the cap",
+         xlsx_file("", {{"xl/_rels/workbook.xml.rels",
+                         "<Relationships>" +
+                             numbered("<Relationship Id=\"", "\"/>", kMaxTableEntries + 1) +
+                             "</Relationships>"}}),
+         SheetError::TooComplex, "关系超过"},
+        {"ods cell styles past the cap",
+         ods_package(numbered("<style:style style:name=\"", "\"/>", kMaxTableEntries + 1), ""),
+         SheetError::TooComplex, "单元格样式超过"},
+        {"ods style conditions past the cap", ods_style_maps(kMaxStyleConditions + 1, 0, 1),
+         SheetError::TooComplex, "条件超过"},
     });
 }
 
