@@ -153,5 +153,28 @@ HOSTILE(XlsxSharedStrings12_5MEmpty, "xlsx", xlsx_many_strings(12'500'000));
 HOSTILE(XlsxSheets7_8M, "xlsx", xlsx_many_sheets(7'800'000));
 HOSTILE(XlsxCellFormats12_5M, "xlsx", xlsx_many_formats(12'500'000));
 HOSTILE(XlsSharedStrings21MEmpty, "xls", xls_many_strings(21'000'000));
+HOSTILE(XlsxRelationships2_5M, "xlsx",
+        xlsx_file("", {{"xl/_rels/workbook.xml.rels",
+                        "<Relationships>" + numbered("<Relationship Id=\"", "\"/>", 2'500'000) +
+                            "</Relationships>"}}));
+HOSTILE(XlsxNumberFormats1_8M, "xlsx",
+        xlsx_file("", {{"xl/styles.xml",
+                        "<styleSheet><numFmts>" +
+                            numbered("<numFmt numFmtId=\"", "\" formatCode=\"0\"/>", 1'800'000) +
+                            "</numFmts></styleSheet>"}}));
+HOSTILE(OdsCellStyles2M, "ods",
+        ods_package(numbered("<style:style style:name=\"", "\"/>", 2'000'000), ""));
+HOSTILE(CsvOneLineOf60MB, "csv", [] {
+    const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";
+    return Bytes(line.begin(), line.end());
+}());
+HOSTILE(Csv12MSkippedGbkRecords, "csv", [] {
+    const std::string lines = repeat(",,\xB0\xA1\n", 12'000'000);
+    return Bytes(lines.begin(), lines.end());
+}());
+HOSTILE(Csv60MLineFeeds, "csv", [] {
+    const std::string lines(60 << 20, '\n');
+    return Bytes(lines.begin(), lines.end());
+}());
 
 }  // namespace

@@ -8,6 +8,7 @@
 // line that takes the other one keeps only its ASCII: its other bytes become U+FFFD, which the
 // import reports as characters that cannot be printed instead of taking mojibake.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 enum class Encoding { Utf8, Gbk };
 
 constexpr std::size_t kJudgedBytes = 64 << 10;
+constexpr long long kCountedLines = 100'000;
 const std::string kAsciiBytes = [] {
     std::string all;
     for (int c = 1; c < 0x80; ++c) {
@@ -118,15 +120,22 @@ std::string_view line_at(std::string_view s, std::size_t from) {
     return s.substr(from, end == std::string_view::npos ? std::string_view::npos : end + 1 - from);
 }
 
-// The encoding most lines fit, UTF-8 on a tie.
+// The encoding most lines fit, UTF-8 on a tie. Only lines with a byte past ASCII count, so the
+// search goes from one such byte to the next; a hundred times a wire list's thousand rows decide.
 Encoding file_encoding(std::string_view s) {
     long long utf8_lines = 0, gbk_lines = 0;
-    for (std::size_t from = 0; from < s.size();) {
-        const std::string_view line = line_at(s, from);
-        if (const std::optional<Encoding> e = judge_line(line)) {
-            ++(*e == Encoding::Utf8 ? utf8_lines : gbk_lines);
+    for (std::size_t from = 0; from < s.size() && utf8_lines + gbk_lines < kCountedLines;) {
+        const auto high = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
+                                       [](char c) { return (c & 0x80) != 0; });
+        if (high == s.end()) {
+            break;
         }
-        from += line.size();
+        const std::size_t at = static_cast<std::size_t>(high - s.begin());
+        const std::size_t nl = s.rfind('\n', at);
+        const std::size_t start = nl == std::string_view::npos || nl < from ? from : nl + 1;
+        const std::string_view line = line_at(s, start);
+        ++(judge_line(line) == Encoding::Utf8 ? utf8_lines : gbk_lines);
+        from = start + line.size();
     }
     return gbk_lines > utf8_lines ? Encoding::Gbk : Encoding::Utf8;
 }
@@ -175,14 +184,21 @@ Parsed parse_csv(Bytes bytes) {
     Parsed p;
     std::size_t pos = 0;
     const std::size_t n = s.size();
-    std::string field;
+    // Columns A to C of the record as they stand in the file, decoded only for a record that is
+    // kept: a file of millions of skipped lines costs no more than its bytes.
+    std::array<std::string, kSheetColumns> raw;
+    std::array<std::size_t, kSheetColumns> starts{};
     int kept = 0;
     while (pos < n && kept < kSheetRows) {
-        SheetRow row;
-        for (int col = 0;; ++col) {
-            field.clear();
-            const std::size_t start = pos;
+        for (std::string& f : raw) {
+            f.clear();
+        }
+        for (std::size_t col = 0;; ++col) {
             const bool keep = col < kSheetColumns;
+            std::string* field = keep ? &raw[col] : nullptr;
+            if (keep) {
+                starts[col] = pos;
+            }
             if (s[pos] == '"') {
                 // A quote opens a quoted field only at its start; an unclosed one runs to the end.
                 for (++pos; pos < n; ++pos) {
@@ -195,8 +211,8 @@ Parsed parse_csv(Bytes bytes) {
                         }
                     }
                     // A cell keeps no more than the cap; the rest of the field is skipped.
-                    if (keep && field.size() < kMaxCellTextBytes) {
-                        field += s[pos];
+                    if (keep && field->size() < kMaxCellTextBytes) {
+                        *field += s[pos];
                     }
                 }
             }
@@ -206,11 +222,7 @@ Parsed parse_csv(Bytes bytes) {
                 ++pos;
             }
             if (keep) {
-                field.append(s.substr(from, std::min(pos - from, kMaxCellTextBytes)));
-                if (!field.empty()) {
-                    row[static_cast<std::size_t>(col)].type = CellType::String;
-                    row[static_cast<std::size_t>(col)].text = decode(start, field);
-                }
+                field->append(s.substr(from, std::min(pos - from, kMaxCellTextBytes)));
             }
             if (pos < n && s[pos] == ',') {
                 ++pos;
@@ -225,10 +237,17 @@ Parsed parse_csv(Bytes bytes) {
             break;
         }
         // A record without text in A and B is skipped by the import: it is not kept.
-        if (!row[0].blank() || !row[1].blank()) {
-            p.sheet.rows.push_back(std::move(row));
-            ++kept;
+        if (raw[0].empty() && raw[1].empty()) {
+            continue;
         }
+        SheetRow& row = p.sheet.rows.emplace_back();
+        for (std::size_t col = 0; col < kSheetColumns; ++col) {
+            if (!raw[col].empty()) {
+                row[col].type = CellType::String;
+                row[col].text = decode(starts[col], raw[col]);
+            }
+        }
+        ++kept;
     }
     return p;
 }

@@ -21,6 +21,15 @@ inline std::string repeat(const std::string& s, std::size_t n) {
     return out;
 }
 
+// `head` N `tail` for N = 0 .. n-1.
+inline std::string numbered(const std::string& head, const std::string& tail, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += head + std::to_string(i) + tail;
+    }
+    return out;
+}
+
 // Rows 1..`rows` of columns A to C, every cell shared string 0.
 inline std::string xlsx_shared_cells(std::size_t rows) {
     std::string data;

@@ -103,15 +103,6 @@ void expect_refused(const std::vector<RefusedCase>& cases) {
     }
 }
 
-// `head` N `tail` for N = 0 .. n-1.
-std::string numbered(const std::string& head, const std::string& tail, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += head + std::to_string(i) + tail;
-    }
-    return out;
-}
-
 TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
     expect_refused({
         {"xlsx shared strings past the element budget",
