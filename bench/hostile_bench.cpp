@@ -164,6 +164,9 @@ HOSTILE(XlsxNumberFormats1_8M, "xlsx",
                             "</numFmts></styleSheet>"}}));
 HOSTILE(OdsCellStyles2M, "ods",
         ods_package(numbered("<style:style style:name=\"", "\"/>", 2'000'000), ""));
+HOSTILE(XlsxAttributeOf60MB, "xlsx",
+        xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string(60 << 20, 's') + "\"/></row>"));
+HOSTILE(OdsTextOf60MBInOneCell, "ods", ods_repeated_text(60 << 20, 1000));
 HOSTILE(CsvOneLineOf60MB, "csv", [] {
     const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";
     return Bytes(line.begin(), line.end());

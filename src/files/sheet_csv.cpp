@@ -35,10 +35,14 @@ bool is_gbk(std::string_view s) {
 }
 
 // Likelihood points of a character: 2 for the 3755 common hanzi (GB2312 level 1), Chinese and
-// full-width punctuation and the signs wire lists use (° ± µ × ² ³ Ω); 1 for the other hanzi;
-// 0 for the rest (Greek and Cyrillic letters, accented Latin), which is what GBK text read as
-// UTF-8 turns into.
+// full-width punctuation, the signs wire lists use (° ± µ × ² ³ Ω) and characters past U+FFFF
+// (four-byte sequences, which GBK text next to never forms); 1 for the other hanzi and other
+// three-byte characters; 0 for the two-byte rest (Greek and Cyrillic letters, accented Latin),
+// which is what GBK text read as UTF-8 mostly turns into.
 int utf8_points(char32_t c) {
+    if (c >= 0x10000) {
+        return 2;
+    }
     switch (c) {
         case 0xB0:
         case 0xB1:
@@ -62,7 +66,7 @@ int utf8_points(char32_t c) {
         const auto lead = g.ok && g.bytes.size() == 2 ? static_cast<unsigned char>(g.bytes[0]) : 0;
         return lead >= 0xB0 && lead <= 0xD7 ? 2 : 1;
     }
-    return 0;
+    return c >= 0x800 ? 1 : 0;
 }
 
 // The same points for a GBK code by its lead byte: level-1 hanzi B0-D7, punctuation A1-A3,
@@ -78,11 +82,20 @@ int gbk_points(unsigned char lead) {
 // character, a tie going to UTF-8.
 bool likelier_utf8(std::string_view line) {
     long long u_points = 0, u_chars = 0;
-    for (char32_t c : text::utf8_to_utf16(line)) {
+    for (std::size_t i = 0; i < line.size();) {
+        // The line is valid UTF-8: the lead byte gives the length.
+        const auto b = static_cast<unsigned char>(line[i]);
+        const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
+        for (int k = 1; k < len; ++k) {
+            c = (c << 6) |
+                (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+        }
         if (c >= 0x80) {
             u_points += utf8_points(c);
             ++u_chars;
         }
+        i += static_cast<std::size_t>(len);
     }
     long long g_points = 0, g_chars = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {

@@ -188,7 +188,7 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                 text_depth = 0;
             }
         } else if (x.is_text() && text_depth > 0) {
-            text += utf8(x.text());
+            append_capped(text, utf8_head(x.text()));
         }
     }
     if (!x.finish()) {
@@ -270,7 +270,7 @@ bool read_active_table(ZipArchive& zip, std::string& active, Parsed& fail) {
                    x.attr("name") == QLatin1StringView("ActiveTable")) {
             in_active = true;
         } else if (in_active && x.is_text()) {
-            append_capped(active, utf8(x.text()));
+            append_capped(active, utf8_head(x.text()));
         } else if (x.at_end("config-item") && in_active) {
             break;
         } else if (in_views && x.at_end("config-item-map-indexed")) {
@@ -584,7 +584,7 @@ bool ContentReader::read_cell(RawCell& c, bool keep) {
                 --in_p;
             }
         } else if (x_.is_text() && in_p > 0 && in_note == 0) {
-            append_capped(c.text, utf8(x_.text()));
+            append_capped(c.text, utf8_head(x_.text()));
         }
     }
     return x_.ok();
@@ -622,7 +622,7 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         }
         if (!parse_double(c.value, v)) {
             bad = true;
-            why_ = "数值“" + c.value.toStdString() + "”无效";
+            why_ = "数值“" + shown(c.value.toStdString()) + "”无效";
             return out;
         }
         if (!std::isfinite(v)) {
@@ -641,7 +641,7 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         }
         if (!d) {
             bad = true;
-            why_ = "日期“" + c.date_value.toStdString() + "”无效";
+            why_ = "日期“" + shown(c.date_value.toStdString()) + "”无效";
             return out;
         }
         out.type = CellType::Date;
@@ -652,7 +652,7 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         double secs = 0;
         if (!parse_duration(c.time_value, secs)) {
             bad = true;
-            why_ = "时间“" + c.time_value.toStdString() + "”无效";
+            why_ = "时间“" + shown(c.time_value.toStdString()) + "”无效";
             return out;
         }
         // A duration shows as its hours or as the day it reaches from the null date; a negative

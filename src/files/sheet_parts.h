@@ -37,6 +37,9 @@ inline Parsed too_many(const char* what, long long cap) {
     return failed(SheetError::TooComplex, std::string(what) + "超过" + std::to_string(cap) + "个");
 }
 
+// A value quoted in a message: its first 64 bytes, "…" after a cut.
+std::string shown(std::string_view value);
+
 // Appends to a cell's text up to kMaxCellTextBytes in all, never splitting a UTF-8 sequence.
 void append_capped(std::string& to, std::string_view s);
 inline std::string capped(std::string_view s) {

@@ -22,6 +22,20 @@ std::string iso_text(const SheetDateTime& d) {
 
 namespace sheet {
 
+std::string shown(std::string_view value) {
+    std::string out;
+    std::size_t n = std::min<std::size_t>(value.size(), 64);
+    if (n < value.size()) {
+        while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+        out.assign(value.substr(0, n));
+        out += "…";
+        return out;
+    }
+    return std::string(value);
+}
+
 void append_capped(std::string& to, std::string_view s) {
     if (to.size() >= kMaxCellTextBytes) {
         return;

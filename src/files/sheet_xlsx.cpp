@@ -182,7 +182,7 @@ bool read_text(XmlPart& x, const char* end, std::string& out, bool& valid) {
                 return true;
             }
         } else if (x.is_text() && in_t > 0 && in_rph == 0) {
-            append_capped(out, utf8(x.text()));
+            append_capped(out, utf8_head(x.text()));
         }
     }
     return false;
@@ -307,7 +307,7 @@ bool make_cell(const Cell& c, const SharedStrings& sst, const Styles& st, bool d
         long long i = -1;
         const auto [end, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), i);
         if (ec != std::errc() || i < 0 || static_cast<std::size_t>(i) >= sst.text.size()) {
-            why = "共享字符串编号“" + c.value + "”超出范围";
+            why = "共享字符串编号“" + shown(c.value) + "”超出范围";
             return false;
         }
         if (sst.is_invalid(static_cast<std::size_t>(i))) {
@@ -341,7 +341,7 @@ bool make_cell(const Cell& c, const SharedStrings& sst, const Styles& st, bool d
             return true;
         }
         if (!d) {
-            why = "日期“" + c.value + "”无效";
+            why = "日期“" + shown(c.value) + "”无效";
             return false;
         }
         out.type = CellType::Date;
@@ -350,7 +350,7 @@ bool make_cell(const Cell& c, const SharedStrings& sst, const Styles& st, bool d
     } else {
         double v = 0;
         if (!parse_double(c.value, v)) {
-            why = "数值“" + c.value + "”无效";
+            why = "数值“" + shown(c.value) + "”无效";
             return false;
         }
         long long id = 0;
@@ -450,7 +450,7 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings&
             }
         } else if (x.is_text() && in_cell) {
             if (in_v || (in_is && in_is_t > 0 && in_rph == 0)) {
-                append_capped(c.value, utf8(x.text()));
+                append_capped(c.value, utf8_head(x.text()));
             }
         }
     }

@@ -41,6 +41,14 @@ QXmlStreamReader::TokenType XmlPart::next() {
                 return QXmlStreamReader::Invalid;
             }
             attrs_ = xml_.attributes();
+            for (const QXmlStreamAttribute& a : attrs_) {
+                if (a.value().size() > kMaxAttributeChars) {
+                    failure_ = failed(SheetError::TooComplex,
+                                      "“" + part() + "”中的XML属性超过" +
+                                          std::to_string(kMaxAttributeChars) + "个字符");
+                    return QXmlStreamReader::Invalid;
+                }
+            }
             if (++depth_ > kMaxXmlDepth) {
                 failure_ =
                     damaged("“" + part() + "”的XML嵌套超过" + std::to_string(kMaxXmlDepth) + "层");
@@ -96,6 +104,10 @@ QStringView XmlPart::attr_in(const char* local, const char* uri) const {
 
 std::string utf8(QStringView s) {
     return s.toUtf8().toStdString();
+}
+
+std::string utf8_head(QStringView s) {
+    return utf8(s.left(static_cast<qsizetype>(kMaxCellTextBytes)));
 }
 
 long long attr_number(QStringView s, long long fallback) {

@@ -15,6 +15,9 @@
 namespace qvprt::files::sheet {
 
 inline constexpr int kMaxXmlDepth = 256;
+// No attribute of a workbook needs a million characters (a formula, a format code, a cell's
+// text as an attribute); a longer one is a file built to cost memory.
+inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
 
 // A zip part as a sequential device.
 class ZipDevice : public QIODevice {
@@ -75,6 +78,9 @@ class XmlPart {
 };
 
 std::string utf8(QStringView s);
+// The first kMaxCellTextBytes characters as UTF-8: all a capped text can keep of a token however
+// long it is, without converting the rest.
+std::string utf8_head(QStringView s);
 // An attribute as a whole number; `fallback` when missing or not one.
 long long attr_number(QStringView s, long long fallback);
 

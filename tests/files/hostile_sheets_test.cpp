@@ -141,6 +141,17 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
          SheetError::TooComplex, "单元格样式超过"},
         {"ods style conditions past the cap", ods_style_maps(kMaxStyleConditions + 1, 0, 1),
          SheetError::TooComplex, "条件超过"},
+        {"xlsx attribute of over a million characters",
+         xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string((1 << 20) + 1, 's') +
+                   "\"/></row>"),
+         SheetError::TooComplex, "XML属性超过"},
+        // The message quotes the start of a bad value, not all of it.
+        {"ods long bad number",
+         ods_package("",
+                     "<table:table-row><table:table-cell office:value-type=\"float\" "
+                     "office:value=\"" +
+                         std::string(100000, '9') + "x\"/></table:table-row>"),
+         SheetError::Damaged, "9999…”无效"},
     });
 }
 

@@ -67,6 +67,8 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
          "2\n",
          {{"位1", "小2", ""}}},
         {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°", ""}}},
+        // Valid GBK as well ("W馃榾"), but GBK text next to never forms four-byte sequences.
+        {"UTF-8 emoji stays UTF-8", "W\xF0\x9F\x98\x80\n", {{"W\xF0\x9F\x98\x80", "", ""}}},
         // The UTF-8 line is valid GBK too, but reads as two common hanzi in UTF-8.
         {"GBK file with a UTF-8 line",
          "\xCF\xDF\xBA\xC5,1\n\xE7\xBA\xBF\xE5\x8F\xB7,2\n\xCF\xDF,3\n",
