@@ -149,6 +149,13 @@ HOSTILE(XlsxEntity4000x1e6, "xlsx", xlsx_entity(4000, 1'000'000));
 HOSTILE(OdsEntity4000x1e6, "ods", ods_entity(4000, 1'000'000));
 HOSTILE(XlsxComment16MB, "xlsx", xlsx_long_comment(16 << 20));
 HOSTILE(XlsxComment60MB, "xlsx", xlsx_long_comment(60 << 20));
+// A '<' every KB: past the count of bytes without a tag, so QXmlStreamReader keeps it whole.
+HOSTILE(XlsxComment60MBWithLessThanSigns, "xlsx",
+        xlsx_file("<!--" + repeat("<" + std::string(1023, 'c'), 60 << 10) +
+                  "--><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W-1</t></is></c></row>"));
+HOSTILE(XlsxCData60MBWithLessThanSigns, "xlsx",
+        xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" +
+                  repeat("<" + std::string(1023, 'c'), 60 << 10) + "]]></t></is></c></row>"));
 HOSTILE(XlsxSharedStrings12_5MEmpty, "xlsx", xlsx_many_strings(12'500'000));
 HOSTILE(XlsxSheets7_8M, "xlsx", xlsx_many_sheets(7'800'000));
 HOSTILE(XlsxCellFormats12_5M, "xlsx", xlsx_many_formats(12'500'000));

@@ -29,9 +29,9 @@ inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
 inline constexpr std::size_t kMaxCellTextBytes = 4 << 10;
 // Excel allows 255 characters in a number format; longer codes are built to cost memory.
 inline constexpr std::size_t kMaxFormatCodeBytes = 1 << 10;
-// XML elements of all parts of one workbook: a shared string table of 1.5 million strings, far
-// more than any wire list's workbook holds, and parsed in about 1 s.
-inline constexpr long long kMaxXmlElements = 3'000'000;
+// XML elements of all parts of one workbook: a shared string table of a million strings, far more
+// than any wire list's workbook holds, and parsed in well under a second.
+inline constexpr long long kMaxXmlElements = 2'000'000;
 // Shared strings of an .xls workbook and sheets of any workbook.
 inline constexpr long long kMaxSharedStrings = 2'000'000;
 inline constexpr long long kMaxSheetsInBook = 32'767;

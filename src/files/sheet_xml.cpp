@@ -1,10 +1,21 @@
 #include "files/sheet_xml.h"
 
+#include <string_view>
+
 namespace qvprt::files::sheet {
 
 qint64 ZipDevice::readData(char* data, qint64 max) {
+    if (too_long()) {
+        return -1;
+    }
     const std::size_t n = s_.read(data, static_cast<std::size_t>(max));
-    return s_.state() == ZipStream::State::Open ? static_cast<qint64>(n) : -1;
+    if (s_.state() != ZipStream::State::Open) {
+        return -1;
+    }
+    const std::size_t lt = std::string_view(data, n).rfind('<');
+    since_tag_ = lt != std::string_view::npos ? static_cast<long long>(n - lt - 1)
+                                              : since_tag_ + static_cast<long long>(n);
+    return too_long() ? -1 : static_cast<qint64>(n);
 }
 
 XmlPart::XmlPart(ZipArchive& zip, std::string_view name)
@@ -23,6 +34,12 @@ QXmlStreamReader::TokenType XmlPart::next() {
     const QXmlStreamReader::TokenType t = xml_.readNext();
     if (stream_.state() != ZipStream::State::Open) {
         failure_ = stream_failure(stream_);
+        return QXmlStreamReader::Invalid;
+    }
+    if (device_.too_long()) {
+        failure_ = failed(SheetError::TooComplex, "“" + part() + "”中有超过" +
+                                                      std::to_string(kMaxBytesWithoutTag >> 20) +
+                                                      "MB不含标记的内容");
         return QXmlStreamReader::Invalid;
     }
     switch (t) {

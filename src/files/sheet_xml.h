@@ -19,11 +19,17 @@ inline constexpr int kMaxXmlDepth = 256;
 // text as an attribute); a longer one is a file built to cost memory.
 inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
 
-// A zip part as a sequential device.
+// No text run, tag or attribute value of a workbook spans 8 MB; QXmlStreamReader would keep one
+// in UTF-16 in a buffer that doubles as it grows, several times its size.
+inline constexpr long long kMaxBytesWithoutTag = 8LL << 20;
+
+// A zip part as a sequential device. It also counts the bytes since the last '<': text and
+// attribute values cannot hold a raw '<', so the count bounds every such token.
 class ZipDevice : public QIODevice {
   public:
     explicit ZipDevice(ZipStream& s) : s_(s) { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
+    bool too_long() const { return since_tag_ > kMaxBytesWithoutTag; }
 
   protected:
     qint64 readData(char* data, qint64 max) override;
@@ -31,6 +37,7 @@ class ZipDevice : public QIODevice {
 
   private:
     ZipStream& s_;
+    long long since_tag_ = 0;
 };
 
 class XmlPart {

@@ -141,6 +141,8 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
          SheetError::TooComplex, "单元格样式超过"},
         {"ods style conditions past the cap", ods_style_maps(kMaxStyleConditions + 1, 0, 1),
          SheetError::TooComplex, "条件超过"},
+        {"xlsx comment of 9 MB", xlsx_long_comment(9 << 20), SheetError::TooComplex,
+         "不含标记的内容"},
         {"xlsx attribute of over a million characters",
          xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string((1 << 20) + 1, 's') +
                    "\"/></row>"),
