@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/import_rows.h"
+#include "files/file_test_util.h"
 #include "files/hostile_sheets.h"
 #include "files/sheet_reader.h"
 #include "text/gbk.h"
@@ -24,6 +27,23 @@ using namespace testing;
 
 SheetResult parse(const Bytes& b) {
     return parse_sheet(b, "t");
+}
+
+// The small ones seed the fuzz targets' corpora (when QVPRT_CORPUS_DIR is set), named by kind.
+void keep_small(const char* what, const Bytes& b) {
+    if (b.size() > 16384) {
+        return;
+    }
+    const std::string_view head(reinterpret_cast<const char*>(b.data()), b.size());
+    const char* ext = head.starts_with("PK")
+                          ? (head.find("content.xml") != std::string_view::npos ? ".ods" : ".xlsx")
+                      : head.starts_with("\xD0\xCF\x11\xE0") ? ".xls"
+                                                             : ".csv";
+    std::string name = "hostile-";
+    for (const char* c = what; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+    }
+    testing::keep_in_corpus(name + ext, b);
 }
 
 std::string message(const SheetResult& r) {
@@ -96,6 +116,7 @@ struct RefusedCase {
 void expect_refused(const std::vector<RefusedCase>& cases) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
+        keep_small(c.what, c.file);
         const SheetResult r = parse(c.file);
         EXPECT_EQ(c.error, r.error);
         EXPECT_NE(std::string::npos, message(r).find(c.detail)) << message(r);
@@ -290,6 +311,7 @@ TEST(HostileSheets, InvalidValuesBecomeErrorCells) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.what);
+        keep_small(c.what, c.file);
         const SheetResult r = parse(c.file);
         ASSERT_TRUE(r.ok()) << message(r);
         ASSERT_FALSE(r.sheet.rows.empty());
