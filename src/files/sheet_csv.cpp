@@ -123,7 +123,7 @@ std::optional<Encoding> judge_line(std::string_view line) {
     if (std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; })) {
         return std::nullopt;
     }
-    // A line valid in neither is GBK with stray bytes, as before: U+FFFD shows them.
+    // A line valid in neither reads as GBK with stray bytes, which U+FFFD then shows.
     const bool utf8 = is_utf8(line) && (!is_gbk(line) || likelier_utf8(line));
     return utf8 ? Encoding::Utf8 : Encoding::Gbk;
 }
