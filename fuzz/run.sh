@@ -49,17 +49,22 @@ for kind, names in (("xlsx", ["_rels/.rels", "xl/workbook.xml", "xl/_rels/workbo
                     ("ods", ["content.xml", "styles.xml", "settings.xml"])):
     files = glob.glob(f"{samples}/*.{kind}") + glob.glob(f"{work}/corpus-start/*.{kind}")
     for path in files:
-        with zipfile.ZipFile(path) as z:
-            parts = []
-            for name in names:
-                if name is None:
-                    sheets = sorted(n for n in z.namelist() if n.startswith("xl/worksheets/"))
-                    name = "xl/worksheets/sheet1.xml" if "xl/worksheets/sheet1.xml" in z.namelist() \
-                        else (sheets[0] if sheets else "")
-                parts.append(part(z, name).replace(b"\0", b""))
         base = os.path.basename(path)
-        open(f"{work}/{kind}/{base}.parts", "wb").write(b"\0".join(parts))
         open(f"{work}/{kind}/{base}", "wb").write(open(path, "rb").read())
+        # The tests' damaged packages (a bad CRC-32, say) go in only as they are.
+        try:
+            with zipfile.ZipFile(path) as z:
+                parts = []
+                for name in names:
+                    if name is None:
+                        sheets = sorted(n for n in z.namelist() if n.startswith("xl/worksheets/"))
+                        name = "xl/worksheets/sheet1.xml" \
+                            if "xl/worksheets/sheet1.xml" in z.namelist() \
+                            else (sheets[0] if sheets else "")
+                    parts.append(part(z, name).replace(b"\0", b""))
+        except (zipfile.BadZipFile, OSError, RuntimeError, NotImplementedError):
+            continue
+        open(f"{work}/{kind}/{base}.parts", "wb").write(b"\0".join(parts))
 PY
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
