@@ -84,7 +84,9 @@ fuzz_one() {
   local reader=$1 unwind=""
   # The suppression for libgsf matches only a stack unwound in full.
   [ "$reader" = xls ] && unwind=":fast_unwind_on_malloc=0"
-  ASAN_OPTIONS="detect_leaks=1$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
+  # ASan keeps 256 MB of freed memory in quarantine by default, which the RSS limit would count
+  # against the reader: a smaller quarantine leaves the limit to what the inputs cost.
+  ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
     -runs="$runs" -max_total_time="$seconds" -max_len="$(max_len "$reader")" -print_final_stats=1 \
     -rss_limit_mb="$rss_limit" -malloc_limit_mb="$rss_limit" \
     -artifact_prefix="$work/${reader}-" "$work/$reader" >"$work/${reader}.log" 2>&1 || true
