@@ -3,7 +3,8 @@
 # shared samples), then fuzzes the readers at the lowest priority, PARALLEL of them at a time (one
 # process each; default 1: the machine is shared), each until it has run RUNS inputs or the seconds
 # have passed.
-# Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] fuzz/run.sh [seconds per reader, default 300] [readers...]
+# Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] [RSS_LIMIT_MB=n] fuzz/run.sh [seconds per reader,
+#        default 300] [readers...]
 # Readers: project udisk csv xls xlsx ods (default: all); RUNS defaults to 10^7. Each reader's
 # executions and any sanitizer report are printed; logs and crash inputs stay in build/fuzz/work.
 # Not part of CI.
@@ -11,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 runs="${RUNS:-10000000}"
+# Memory one input may take (resident and in one allocation): past it is a finding, as a crash is.
+rss_limit="${RSS_LIMIT_MB:-512}"
 parallel="${PARALLEL:-1}"
 shift || true
 readers=("$@")
@@ -46,17 +49,22 @@ for kind, names in (("xlsx", ["_rels/.rels", "xl/workbook.xml", "xl/_rels/workbo
                     ("ods", ["content.xml", "styles.xml", "settings.xml"])):
     files = glob.glob(f"{samples}/*.{kind}") + glob.glob(f"{work}/corpus-start/*.{kind}")
     for path in files:
-        with zipfile.ZipFile(path) as z:
-            parts = []
-            for name in names:
-                if name is None:
-                    sheets = sorted(n for n in z.namelist() if n.startswith("xl/worksheets/"))
-                    name = "xl/worksheets/sheet1.xml" if "xl/worksheets/sheet1.xml" in z.namelist() \
-                        else (sheets[0] if sheets else "")
-                parts.append(part(z, name).replace(b"\0", b""))
         base = os.path.basename(path)
-        open(f"{work}/{kind}/{base}.parts", "wb").write(b"\0".join(parts))
         open(f"{work}/{kind}/{base}", "wb").write(open(path, "rb").read())
+        # The tests' damaged packages (a bad CRC-32, say) go in only as they are.
+        try:
+            with zipfile.ZipFile(path) as z:
+                parts = []
+                for name in names:
+                    if name is None:
+                        sheets = sorted(n for n in z.namelist() if n.startswith("xl/worksheets/"))
+                        name = "xl/worksheets/sheet1.xml" \
+                            if "xl/worksheets/sheet1.xml" in z.namelist() \
+                            else (sheets[0] if sheets else "")
+                    parts.append(part(z, name).replace(b"\0", b""))
+        except (zipfile.BadZipFile, OSError, RuntimeError, NotImplementedError):
+            continue
+        open(f"{work}/{kind}/{base}.parts", "wb").write(b"\0".join(parts))
 PY
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
@@ -76,8 +84,11 @@ fuzz_one() {
   local reader=$1 unwind=""
   # The suppression for libgsf matches only a stack unwound in full.
   [ "$reader" = xls ] && unwind=":fast_unwind_on_malloc=0"
-  ASAN_OPTIONS="detect_leaks=1$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
+  # ASan keeps 256 MB of freed memory in quarantine by default, which the RSS limit would count
+  # against the reader: a smaller quarantine leaves the limit to what the inputs cost.
+  ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32$unwind" nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader \
     -runs="$runs" -max_total_time="$seconds" -max_len="$(max_len "$reader")" -print_final_stats=1 \
+    -rss_limit_mb="$rss_limit" -malloc_limit_mb="$rss_limit" \
     -artifact_prefix="$work/${reader}-" "$work/$reader" >"$work/${reader}.log" 2>&1 || true
   echo "$reader: $(grep -Eo 'number_of_executed_units: [0-9]+' "$work/${reader}.log" || echo '?')" \
     "$(grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$work/${reader}.log" | head -2 || true)"

@@ -1,6 +1,7 @@
 #pragma once
 // How the spreadsheet fuzz targets turn their input into a file for each reader, and what they
 // check of the result. The tests run the kept findings through the same two steps.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,7 +73,8 @@ inline sheet::Parsed parse_fuzz_input(SheetKind kind, const std::uint8_t* data, 
 }
 
 // A failure has a message detail or a kind and no rows; a sheet stays within its limits and holds
-// valid UTF-8; a CSV file gives only strings.
+// valid UTF-8; a CSV file gives only strings; a cell holds no more text than the cap, no number
+// that is not one and no date past 9999-12-31.
 inline bool sound(const sheet::Parsed& p, bool csv) {
     if (p.error != SheetError::None) {
         return p.sheet.rows.empty();
@@ -88,6 +90,13 @@ inline bool sound(const sheet::Parsed& p, bool csv) {
                 return false;
             }
             if (c.type == CellType::Date && iso_text(c.date).empty()) {
+                return false;
+            }
+            if (c.text.size() > kMaxCellTextBytes) {
+                return false;
+            }
+            if ((c.type == CellType::Number && !std::isfinite(c.number)) ||
+                (c.type == CellType::Date && (c.date.year > 9999 || c.date.hours < 0))) {
                 return false;
             }
         }

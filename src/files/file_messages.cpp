@@ -136,6 +136,18 @@ std::string system_reason(int err) {
             return "这是一个文件夹";
         case EROFS:
             return "磁盘是只读的";
+        case ELOOP:
+            return "符号链接的层数过多，可能是链接指向了自己";
+        case EAGAIN:
+            return "资源暂时不可用，请稍后再试";
+        case ENOTDIR:
+            return "路径中有一部分不是文件夹";
+        case ENAMETOOLONG:
+            return "文件名太长";
+        case EBUSY:
+            return "文件或设备正忙";
+        case ENXIO:
+            return "设备不存在或未连接";
         default:
             return std::generic_category().message(err);
     }
@@ -191,6 +203,9 @@ const char* sheet_error_template(SheetError e, bool detail) {
             return "文件“%1”已损坏：%2，未读入任何内容。";
         case SheetError::NoSheet:
             return "工作簿“%1”中没有工作表，未读入任何内容。";
+        case SheetError::TooComplex:
+            return detail ? "文件“%1”过大或过于复杂（%2），未读入任何内容。"
+                          : "文件“%1”过大或过于复杂，未读入任何内容。";
     }
     return "";
 }

@@ -118,8 +118,20 @@ WriteResult write_file_safely(const std::string& path, std::span<const std::uint
     const std::string target = resolve_link(path);
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0;
+    if (!had_old && errno != ENOENT) {
+        return failed(path, errno);  // a loop of links, a folder we may not search
+    }
     if (had_old && S_ISDIR(old.st_mode)) {
         return failed(path, EISDIR);
+    }
+    // A FIFO or a device is no file to replace: renaming over it would take the node away from
+    // whoever relies on it.
+    if (had_old && !S_ISREG(old.st_mode)) {
+        WriteResult r;
+        r.path = path;
+        r.reason = not_a_regular_file_reason();
+        r.message = save_error_message(path, r.reason);
+        return r;
     }
 
     // 1. A new file beside the target.

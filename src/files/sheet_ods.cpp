@@ -24,6 +24,9 @@ struct CellStyle {
 
 struct Styles {
     std::map<std::string, DataStyle> data;
+    // Codes built so far, by data style and depth: maps may name the same styles over and over.
+    mutable std::map<std::pair<std::string, int>, std::string> built;
+    mutable bool too_long = false;  // a code past kMaxFormatCodeBytes was asked for
     std::map<std::string, CellStyle> cells;
     std::string default_cell;  // style:default-style of the table-cell family
 };
@@ -86,6 +89,10 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
             const QStringView n = x.name();
             if (is_data_style(n)) {
                 ds = &st.data[utf8(x.attr("name"))];
+                if (st.data.size() > kMaxTableEntries) {
+                    fail = too_many("数据样式", static_cast<long long>(kMaxTableEntries));
+                    return false;
+                }
                 *ds = DataStyle{};
                 duration = x.attr("truncate-on-overflow") == QLatin1StringView("false");
                 has_other = false;
@@ -145,9 +152,18 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                         cond = cond.substr(7);
                     }
                     ds->maps.emplace_back(cond, utf8(x.attr("apply-style-name")));
+                    if (ds->maps.size() > kMaxStyleConditions) {
+                        fail = too_many("一个数据样式的条件",
+                                        static_cast<long long>(kMaxStyleConditions));
+                        return false;
+                    }
                 }
             } else if (n == QLatin1StringView("style")) {
                 CellStyle& cs = st.cells[utf8(x.attr("name"))];
+                if (st.cells.size() > kMaxTableEntries) {
+                    fail = too_many("单元格样式", static_cast<long long>(kMaxTableEntries));
+                    return false;
+                }
                 cs.data_style = utf8(x.attr("data-style-name"));
                 cs.parent = utf8(x.attr("parent-style-name"));
             } else if (n == QLatin1StringView("default-style") &&
@@ -172,10 +188,10 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                 text_depth = 0;
             }
         } else if (x.is_text() && text_depth > 0) {
-            text += utf8(x.text());
+            append_capped(text, utf8_head(x.text()));
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
@@ -184,18 +200,32 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
 
 std::string format_of(const Styles& st, const std::string& data_name, int depth = 0) {
     const auto it = st.data.find(data_name);
-    if (it == st.data.end() || depth > 4) {
+    if (it == st.data.end() || depth > 4 || st.too_long) {
         return {};
+    }
+    const auto key = std::make_pair(data_name, depth);
+    if (const auto b = st.built.find(key); b != st.built.end()) {
+        return b->second;
     }
     const DataStyle& d = it->second;
     std::string code;
     for (const auto& [cond, name] : d.maps) {
         code += "[" + cond + "]" + format_of(st, name, depth + 1) + ";";
+        if (code.size() > kMaxFormatCodeBytes) {
+            break;
+        }
     }
     if (d.maps.empty() && d.general) {
-        return {};
+        code.clear();
+    } else {
+        code += d.code;
     }
-    return code + d.code;
+    if (code.size() > kMaxFormatCodeBytes) {
+        st.too_long = true;
+        code.clear();
+    }
+    st.built[key] = code;
+    return code;
 }
 
 // The data style's format for a cell style, following parent styles.
@@ -240,14 +270,14 @@ bool read_active_table(ZipArchive& zip, std::string& active, Parsed& fail) {
                    x.attr("name") == QLatin1StringView("ActiveTable")) {
             in_active = true;
         } else if (in_active && x.is_text()) {
-            active += utf8(x.text());
+            append_capped(active, utf8_head(x.text()));
         } else if (x.at_end("config-item") && in_active) {
-            return true;
+            break;
         } else if (in_views && x.at_end("config-item-map-indexed")) {
             break;
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
@@ -332,7 +362,8 @@ long long repeat_count(QStringView s) {
 struct RawCell {
     std::string value_type;  // office:value-type
     std::string calc_type;   // calcext:value-type
-    QString value, date_value, time_value, bool_value, string_value;
+    QString value, date_value, time_value, bool_value;
+    std::string string_value;
     bool has_string_value = false;
     bool has_value = false;
     bool formula = false;
@@ -385,9 +416,17 @@ Parsed ContentReader::run() {
                 const bool wanted = active_.empty() || t.name == active_;
                 const bool keep = wanted || !first;
                 if (!read_table(t, keep)) {
+                    if (st_.too_long) {
+                        return failed(
+                            SheetError::TooComplex,
+                            "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
+                    }
                     return x_.ok() ? damaged(why_) : x_.failure();
                 }
                 if (wanted) {
+                    if (!x_.finish()) {
+                        return x_.failure();
+                    }
                     Parsed p;
                     p.sheet = std::move(t.sheet);
                     p.sheet.name = t.name;
@@ -399,7 +438,7 @@ Parsed ContentReader::run() {
             }
         }
     }
-    if (!x_.ok()) {
+    if (!x_.finish()) {
         return x_.failure();
     }
     if (!first) {
@@ -501,7 +540,7 @@ bool ContentReader::read_cell(RawCell& c, bool keep) {
         c.time_value = x_.attr("time-value").toString();
         c.bool_value = x_.attr("boolean-value").toString();
         c.has_string_value = !x_.attr("string-value").isNull();
-        c.string_value = x_.attr("string-value").toString();
+        c.string_value = capped(utf8(x_.attr("string-value")));
         c.formula = !x_.attr("formula").isNull();
         c.style = utf8(x_.attr("style-name"));
         // LibreOffice marks errors only in its own namespace, beside office:value-type.
@@ -524,16 +563,17 @@ bool ContentReader::read_cell(RawCell& c, bool keep) {
             } else if (in_note > 0) {
             } else if (n == QLatin1StringView("p") || n == QLatin1StringView("h")) {
                 if (in_p == 0 && c.paragraphs++ > 0) {
-                    c.text += '\n';
+                    append_capped(c.text, "\n");
                 }
                 ++in_p;
-            } else if (in_p > 0 && n == QLatin1StringView("s")) {
+            } else if (in_p > 0 && n == QLatin1StringView("s") &&
+                       c.text.size() < kMaxCellTextBytes) {
                 const long long k = std::clamp<long long>(attr_number(x_.attr("c"), 1), 1, 1024);
-                c.text.append(static_cast<std::size_t>(k), ' ');
+                append_capped(c.text, std::string(static_cast<std::size_t>(k), ' '));
             } else if (in_p > 0 && n == QLatin1StringView("tab")) {
-                c.text += '\t';
+                append_capped(c.text, "\t");
             } else if (in_p > 0 && n == QLatin1StringView("line-break")) {
-                c.text += '\n';
+                append_capped(c.text, "\n");
             }
         } else if (x_.is_end()) {
             const QStringView n = x_.name();
@@ -544,7 +584,7 @@ bool ContentReader::read_cell(RawCell& c, bool keep) {
                 --in_p;
             }
         } else if (x_.is_text() && in_p > 0 && in_note == 0) {
-            c.text += utf8(x_.text());
+            append_capped(c.text, utf8_head(x_.text()));
         }
     }
     return x_.ok();
@@ -566,7 +606,11 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         if (style.empty()) {
             style = st_.default_cell;
         }
-        return cell_format(st_, style);
+        std::string code = cell_format(st_, style);
+        if (st_.too_long) {
+            bad = true;
+        }
+        return code;
     };
     if (c.calc_type == "error") {
         out.type = CellType::Error;
@@ -578,19 +622,26 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         }
         if (!parse_double(c.value, v)) {
             bad = true;
-            why_ = "数值“" + c.value.toStdString() + "”无效";
+            why_ = "数值“" + shown(c.value.toStdString()) + "”无效";
             return out;
+        }
+        if (!std::isfinite(v)) {
+            return invalid_cell();
         }
         out.type = CellType::Number;
         out.number = v;
         out.format = format();
     } else if (vt == "date") {
         double serial = 0;
+        bool impossible = false;
         const std::optional<SheetDateTime> d =
-            iso_date(c.date_value.toStdString(), null_days_, serial);
+            iso_date(c.date_value.toStdString(), null_days_, serial, &impossible);
+        if (impossible) {
+            return invalid_cell();
+        }
         if (!d) {
             bad = true;
-            why_ = "日期“" + c.date_value.toStdString() + "”无效";
+            why_ = "日期“" + shown(c.date_value.toStdString()) + "”无效";
             return out;
         }
         out.type = CellType::Date;
@@ -601,21 +652,22 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         double secs = 0;
         if (!parse_duration(c.time_value, secs)) {
             bad = true;
-            why_ = "时间“" + c.time_value.toStdString() + "”无效";
+            why_ = "时间“" + shown(c.time_value.toStdString()) + "”无效";
             return out;
         }
-        const long long whole = std::llround(std::fabs(secs));
+        // A duration shows as its hours or as the day it reaches from the null date; a negative
+        // one, or one that reaches past 9999-12-31, has neither and is no value to print.
+        const long long whole = std::llround(secs);
+        if (whole < 0 || null_days_ + whole / 86400 > days_from_civil(9999, 12, 31)) {
+            return invalid_cell();
+        }
         out.type = CellType::Date;
         out.date.has_date = false;
         out.date.duration = true;
         out.date.hours = whole / 3600;
         out.date.minute = static_cast<int>(whole / 60 % 60);
         out.date.second = static_cast<int>(whole % 60);
-        if (secs >= 0) {
-            // The calendar day an elapsed time of a day or more reaches from the null date.
-            civil_from_days(null_days_ + whole / 86400, out.date.year, out.date.month,
-                            out.date.day);
-        }
+        civil_from_days(null_days_ + whole / 86400, out.date.year, out.date.month, out.date.day);
         out.number = secs / 86400.0;
         out.format = format();
     } else if (vt == "boolean") {
@@ -623,10 +675,10 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
         out.boolean = c.bool_value == QLatin1StringView("true");
     } else if (vt == "string" || (vt.empty() && !c.text.empty())) {
         out.type = CellType::String;
-        out.text = c.has_string_value ? c.string_value.toStdString() : c.text;
+        out.text = c.has_string_value ? c.string_value : c.text;
     } else if (!vt.empty() && c.has_string_value) {
         out.type = CellType::String;
-        out.text = c.string_value.toStdString();
+        out.text = c.string_value;
     }
     return out;
 }

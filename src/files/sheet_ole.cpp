@@ -36,10 +36,42 @@ void quiet_gsf() {
     (void)once;
 }
 
+// libgsf also warns in GLib's default domain (a stream with too few blocks, for one) while a
+// compound file is read; the message the reader gives is the one the user should see.
+class QuietGLib {
+  public:
+    QuietGLib()
+        : default_(g_log_set_handler(nullptr, G_LOG_LEVEL_MASK, ignore, nullptr)),
+          gsf_(g_log_set_handler("libgsf", G_LOG_LEVEL_MASK, ignore, nullptr)) {}
+    ~QuietGLib() {
+        g_log_remove_handler(nullptr, default_);
+        g_log_remove_handler("libgsf", gsf_);
+    }
+    QuietGLib(const QuietGLib&) = delete;
+    QuietGLib& operator=(const QuietGLib&) = delete;
+
+  private:
+    static void ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+    guint default_;
+    guint gsf_;
+};
+
+// Writers fill a compound file to whole sectors (512 bytes, or 4096 in version 4, as the header
+// says at offset 30); a file that ends inside a sector was cut short.
+bool whole_sectors(Bytes bytes) {
+    if (bytes.size() < 512) {
+        return false;
+    }
+    const unsigned shift = bytes[30] | (bytes[31] << 8);
+    const std::size_t sector = shift == 12 ? 4096 : 512;
+    return bytes.size() % sector == 0;
+}
+
 }  // namespace
 
 Parsed read_ole_workbook(Bytes bytes, std::string& out) {
     quiet_gsf();
+    const QuietGLib quiet;
     Ref<GsfInput> in(
         gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
     GError* err = nullptr;
@@ -69,6 +101,15 @@ Parsed read_ole_workbook(Bytes bytes, std::string& out) {
         }
     }
     if (workbook < 0) {
+        if (n == 0) {
+            // Every entry was dropped as inconsistent: no document of any kind is left to name.
+            return damaged("OLE复合文档的目录中没有可读的数据流");
+        }
+        if (!encrypted && !book && !whole_sectors(bytes)) {
+            // A cut file loses the directory entries of its last sectors: its workbook may be
+            // among them, and "no workbook in it" would send the user looking for the wrong file.
+            return damaged("OLE复合文档不完整，可能只复制了一部分");
+        }
         return failed(encrypted ? SheetError::Encrypted
                       : book    ? SheetError::OldExcel
                                 : SheetError::OtherCompound);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/sheet_reader.h"
 
@@ -31,6 +32,48 @@ inline Parsed failed(SheetError e, std::string d1 = {}, std::string d2 = {}) {
 inline Parsed damaged(std::string what) {
     return failed(SheetError::Damaged, std::move(what));
 }
+// Past one of the workbook caps: "`what`超过`cap`个".
+inline Parsed too_many(const char* what, long long cap) {
+    return failed(SheetError::TooComplex, std::string(what) + "超过" + std::to_string(cap) + "个");
+}
+
+// A value quoted in a message: its first 64 bytes, "…" after a cut.
+std::string shown(std::string_view value);
+
+// Appends to a cell's text up to kMaxCellTextBytes in all, never splitting a UTF-8 sequence.
+void append_capped(std::string& to, std::string_view s);
+inline std::string capped(std::string_view s) {
+    std::string out;
+    append_capped(out, s);
+    return out;
+}
+
+// Shared strings kept end to end: a table of millions of short strings costs four bytes each
+// beside its text, where one std::string each would cost 32.
+class StringPool {
+  public:
+    void add(std::string_view s) {
+        bytes_.append(s);
+        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(from, ends_[i] - from);
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<std::uint32_t> ends_;  // the pool stays far below 4 GB: strings are capped
+};
+
+// A cell the file holds no valid value for: an error cell with no text, which the import shows
+// as an empty text, never as a value the sheet does not have.
+inline SheetCell invalid_cell() {
+    SheetCell c;
+    c.type = CellType::Error;
+    return c;
+}
 
 Parsed parse_csv(Bytes bytes);
 Parsed parse_xls(Bytes bytes);                   // an OLE2 compound file
@@ -49,7 +92,10 @@ void civil_from_days(long long days, int& y, int& m, int& d);
 std::optional<SheetDateTime> serial_date(double serial, bool date1904);
 // ISO 8601 date, date-time or time of day, rounded to the second; `serial` counts days from
 // 1899-12-30 (`null_days` from days_from_civil).
-std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, double& serial);
+// Empty when the text is no such date, with `impossible` set when it is well formed but names a
+// day the calendar lacks (2020-02-31) or one past 9999-12-31.
+std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, double& serial,
+                                      bool* impossible = nullptr);
 
 // Date formats by id and by code (text in quotes, escapes, [colours] and [$-locales] do not count).
 bool builtin_date_format(int id);
@@ -66,7 +112,7 @@ struct NumberFormat {
 NumberFormat number_format(long long id, const std::map<long long, std::string>& codes);
 
 // Number cell with format `code` (empty: General): a Number, or a Date where the code is a date
-// format and the serial a shown date.
+// format; an error cell for NaN, infinities and dates the workbook cannot show.
 SheetCell number_cell(double value, std::string code, bool is_date, bool date1904);
 
 // UTF-8 text with every malformed sequence as U+FFFD.

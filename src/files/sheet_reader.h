@@ -4,6 +4,7 @@
 // of file comes from its content, never from its name. A reader never touches the open job.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,28 @@ inline constexpr int kSheetColumns = 3;
 // No wire list comes near these; larger files and parts are refused before they cost time.
 inline constexpr long long kMaxSheetFileBytes = 64LL << 20;
 inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
+
+// What one import may cost, whatever the file holds: within these, a whole import stays under
+// 256 MB and 2 s (bench/hostile_bench.cpp measures it). A file that would need more is refused as
+// too large or too complex; nothing is cut silently.
+//
+// A marker holds 50 bytes, so a cell's text is kept only to its first kMaxCellTextBytes: a longer
+// text cannot fit a record whatever it holds (the import leaves such a row out as too long), and
+// 3000 cells of it stay near 12 MB however often the file repeats one long string.
+inline constexpr std::size_t kMaxCellTextBytes = 4 << 10;
+// Excel allows 255 characters in a number format; longer codes are built to cost memory.
+inline constexpr std::size_t kMaxFormatCodeBytes = 1 << 10;
+// XML elements of all parts of one workbook: a shared string table of a million strings, far more
+// than any wire list's workbook holds, and parsed in well under a second.
+inline constexpr long long kMaxXmlElements = 2'000'000;
+// Shared strings of an .xls workbook and sheets of any workbook.
+inline constexpr long long kMaxSharedStrings = 2'000'000;
+inline constexpr long long kMaxSheetsInBook = 32'767;
+// Entries of one table of a workbook: number formats, cell and data styles, relationships, the
+// conditions of one data style. Workbooks hold hundreds; a table of tiny entries filling a part
+// would otherwise cost hundreds of MB of map nodes.
+inline constexpr std::size_t kMaxTableEntries = 65'536;
+inline constexpr std::size_t kMaxStyleConditions = 64;
 
 enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods };
 
@@ -79,6 +102,7 @@ enum class SheetError {
     PartTooLarge,  // detail: the part, the limit in MB
     Damaged,       // detail: what is wrong
     NoSheet,
+    TooComplex,  // past one of the limits above; detail: what, when known
 };
 
 struct SheetResult {

@@ -22,6 +22,34 @@ std::string iso_text(const SheetDateTime& d) {
 
 namespace sheet {
 
+std::string shown(std::string_view value) {
+    std::string out;
+    std::size_t n = std::min<std::size_t>(value.size(), 64);
+    if (n < value.size()) {
+        while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+        out.assign(value.substr(0, n));
+        out += "…";
+        return out;
+    }
+    return std::string(value);
+}
+
+void append_capped(std::string& to, std::string_view s) {
+    if (to.size() >= kMaxCellTextBytes) {
+        return;
+    }
+    std::size_t n = std::min(s.size(), kMaxCellTextBytes - to.size());
+    if (n < s.size()) {
+        // Back off to the start of the sequence the cut would split.
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+    }
+    to.append(s.substr(0, n));
+}
+
 void trim_trailing_rows(Sheet& s) {
     while (!s.rows.empty()) {
         const SheetRow& r = s.rows.back();
@@ -63,8 +91,9 @@ void set_time(SheetDateTime& t, long long secs) {
     t.second = static_cast<int>(secs % 60);
 }
 
-// Excel's last day, 9999-12-31, as a 1900 serial.
+// Excel's last day, 9999-12-31, as a 1900 serial and as a day count.
 constexpr double kMaxSerial = 2958466.0;
+const long long kLastDay = days_from_civil(9999, 12, 31);
 
 }  // namespace
 
@@ -86,6 +115,11 @@ std::optional<SheetDateTime> serial_date(double serial, bool date1904) {
         // The 1900 system counts a 29 February 1900 that never was: serials below it are a day
         // later than a plain count from 1899-12-30, and the phantom day itself shows as the 28th.
         days += days_from_civil(1899, 12, 30) + (days < 60 ? 1 : 0);
+    }
+    // Rounding to the second, or the 1904 system's offset, may carry a serial past Excel's last
+    // day; no year past 9999 is shown.
+    if (days > kLastDay) {
+        return std::nullopt;
     }
     civil_from_days(days, t.year, t.month, t.day);
     return t;
@@ -138,7 +172,11 @@ bool iso_time(std::string_view s, std::size_t pos, double& secs) {
 
 }  // namespace
 
-std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, double& serial) {
+std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, double& serial,
+                                      bool* impossible) {
+    bool dummy = false;
+    bool& bad = impossible != nullptr ? *impossible : dummy;
+    bad = false;
     SheetDateTime t;
     double secs = 0;
     if (s.size() >= 5 && s[2] == ':') {
@@ -162,9 +200,21 @@ std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, d
     if (s.size() > 10 && (s[10] == 'T' || s[10] == ' ') && !iso_time(s, 11, secs)) {
         return std::nullopt;
     }
+    // A day the month does not have is not moved into the next month, nor is 24:00 of the last
+    // day carried into year 10000.
+    static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kMonthDays[m - 1] || (m == 2 && d == 29 && !leap)) {
+        bad = true;
+        return std::nullopt;
+    }
     long long whole = std::llround(secs);
     long long days = days_from_civil(y, m, d) + whole / 86400;
     whole %= 86400;
+    if (days > kLastDay) {
+        bad = true;
+        return std::nullopt;
+    }
     civil_from_days(days, t.year, t.month, t.day);
     set_time(t, whole);
     serial = static_cast<double>(days - null_days) + static_cast<double>(whole) / 86400.0;
@@ -322,13 +372,19 @@ SheetCell number_cell(double value, std::string code, bool is_date, bool date190
     if (code == "General" || code == "GENERAL" || code == "general") {
         code.clear();
     }
+    if (!std::isfinite(value)) {
+        return invalid_cell();
+    }
     c.format = std::move(code);
     if (is_date) {
-        if (std::optional<SheetDateTime> d = serial_date(value, date1904)) {
-            c.type = CellType::Date;
-            c.date = *d;
-            return c;
+        // A serial outside the calendar the workbook can show has no date to print.
+        std::optional<SheetDateTime> d = serial_date(value, date1904);
+        if (!d) {
+            return invalid_cell();
         }
+        c.type = CellType::Date;
+        c.date = *d;
+        return c;
     }
     c.type = CellType::Number;
     return c;

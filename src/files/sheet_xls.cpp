@@ -205,7 +205,7 @@ class Cursor {
         if (!chars(cch, (flags & 1) != 0, u) || !skip(4ULL * runs) || !skip(ext)) {
             return false;
         }
-        out = text::utf16_to_utf8(u);
+        out = capped(text::utf16_to_utf8(u));
         return true;
     }
 
@@ -267,7 +267,7 @@ struct Globals {
     bool date1904 = false;
     std::map<long long, std::string> formats;
     std::vector<long long> xf_format;
-    std::vector<std::string> sst;
+    StringPool sst;
 };
 
 std::string at_offset(const Records& recs) {
@@ -313,6 +313,10 @@ Parsed read_globals(Records& recs, Globals& g) {
                 if (!c.string(1, name)) {
                     return damaged("工作表名称" + at_offset(recs) + "不完整");
                 }
+                if (g.sheets.size() >= static_cast<std::size_t>(kMaxSheetsInBook)) {
+                    return failed(SheetError::TooComplex,
+                                  "工作表超过" + std::to_string(kMaxSheetsInBook) + "个");
+                }
                 g.sheets.emplace_back(std::move(name), le32(b, 0));
                 g.worksheet.push_back((static_cast<unsigned char>(b[5]) & 0x0F) == 0);
                 break;
@@ -324,6 +328,11 @@ Parsed read_globals(Records& recs, Globals& g) {
                 Cursor c(b.substr(2));
                 std::string code;
                 if (c.string(2, code)) {
+                    if (code.size() > kMaxFormatCodeBytes) {
+                        return failed(
+                            SheetError::TooComplex,
+                            "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
+                    }
                     g.formats[le16(b, 0)] = std::move(code);
                 }
                 break;
@@ -344,7 +353,11 @@ Parsed read_globals(Records& recs, Globals& g) {
                 const std::uint32_t unique = le32(b, 4);
                 std::string s;
                 for (std::uint32_t i = 0; i < unique && c.string(2, s); ++i) {
-                    g.sst.push_back(std::move(s));
+                    if (g.sst.size() >= static_cast<std::size_t>(kMaxSharedStrings)) {
+                        return failed(SheetError::TooComplex,
+                                      "共享字符串超过" + std::to_string(kMaxSharedStrings) + "个");
+                    }
+                    g.sst.add(s);
                 }
                 break;
             }
@@ -445,7 +458,8 @@ Parsed read_cells(Records& recs, const Globals& g) {
                     const std::uint16_t row = le16(b, 0);
                     const std::uint16_t first = le16(b, 2);
                     const std::size_t n = (b.size() - 6) / 6;
-                    for (std::size_t i = 0; i < n; ++i) {
+                    // Columns end at 255; a run that would pass 65535 must not wrap to column A.
+                    for (std::size_t i = 0; i < n && first + i <= 0xFFFF; ++i) {
                         const std::size_t at = 4 + 6 * i;
                         if (SheetCell* mc = cell_at(row, static_cast<std::uint16_t>(first + i))) {
                             *mc = number(le16(b, at), rk_value(le32(b, at + 2)));

@@ -1,6 +1,7 @@
 // .xlsx: the workbook part found through the package relationships, its sheet list, active tab and
 // date system, then shared strings, number formats and the active sheet's first 1000 rows.
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <vector>
@@ -69,19 +70,24 @@ bool read_rels(ZipArchive& zip, const std::string& part, std::map<std::string, R
                 continue;
             }
             rels[utf8(x.attr("Id"))] = {resolve(dir, utf8(x.attr("Target"))), utf8(x.attr("Type"))};
+            if (rels.size() > kMaxTableEntries) {
+                fail = too_many("关系", static_cast<long long>(kMaxTableEntries));
+                return false;
+            }
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
     return true;
 }
 
-// "_xHHHH_" stands for the UTF-16 unit HHHH; "_x005F_" keeps a literal "_x....".
-std::string unescape(const std::string& s) {
+// "_xHHHH_" stands for the UTF-16 unit HHHH; "_x005F_" keeps a literal "_x....". False when the
+// units leave a surrogate without its pair: no character stands there to print.
+bool unescape(std::string& s) {
     if (s.find("_x") == std::string::npos) {
-        return s;
+        return true;
     }
     const QString in = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     QString out;
@@ -99,7 +105,11 @@ std::string unescape(const std::string& s) {
             out += in[i];
         }
     }
-    return out.toStdString();
+    if (!QStringView(out).isValidUtf16()) {
+        return false;
+    }
+    s = out.toStdString();
+    return true;
 }
 
 bool parse_double(std::string_view s, double& v) {
@@ -125,7 +135,12 @@ bool read_workbook(ZipArchive& zip, const std::string& part, Workbook& wb, Parse
     while (!x.done()) {
         x.next();
         if (x.at_start("sheet")) {
-            wb.sheets.emplace_back(utf8(x.attr("name")), utf8(x.ns_attr("id")));
+            if (wb.sheets.size() >= static_cast<std::size_t>(kMaxSheetsInBook)) {
+                fail = failed(SheetError::TooComplex,
+                              "工作表超过" + std::to_string(kMaxSheetsInBook) + "个");
+                return false;
+            }
+            wb.sheets.emplace_back(capped(utf8(x.attr("name"))), utf8(x.ns_attr("id")));
         } else if (x.at_start("workbookView") && !view_seen) {
             view_seen = true;
             wb.active = attr_number(x.attr("activeTab"), 0);
@@ -136,7 +151,7 @@ bool read_workbook(ZipArchive& zip, const std::string& part, Workbook& wb, Parse
             break;
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
@@ -144,7 +159,8 @@ bool read_workbook(ZipArchive& zip, const std::string& part, Workbook& wb, Parse
 }
 
 // Text of <t> elements, phonetic runs left out; `end` is the element that closes the string.
-bool read_text(XmlPart& x, const char* end, std::string& out) {
+// `valid` is false when the text names a lone surrogate.
+bool read_text(XmlPart& x, const char* end, std::string& out, bool& valid) {
     out.clear();
     int in_t = 0;
     int in_rph = 0;
@@ -162,29 +178,42 @@ bool read_text(XmlPart& x, const char* end, std::string& out) {
             } else if (x.name() == QLatin1StringView("t")) {
                 --in_t;
             } else if (x.name() == QLatin1StringView(end)) {
-                out = unescape(out);
+                valid = unescape(out);
                 return true;
             }
         } else if (x.is_text() && in_t > 0 && in_rph == 0) {
-            out += utf8(x.text());
+            append_capped(out, utf8_head(x.text()));
         }
     }
     return false;
 }
 
-bool read_strings(ZipArchive& zip, const std::string& part, std::vector<std::string>& sst,
-                  Parsed& fail) {
+struct SharedStrings {
+    StringPool text;
+    std::vector<std::size_t> invalid;  // indices of strings with a lone surrogate, ascending
+
+    bool is_invalid(std::size_t i) const {
+        return std::binary_search(invalid.begin(), invalid.end(), i);
+    }
+};
+
+bool read_strings(ZipArchive& zip, const std::string& part, SharedStrings& sst, Parsed& fail) {
     XmlPart x(zip, part);
     std::string s;
     while (!x.done()) {
         x.next();
         if (x.at_start("si")) {
-            if (read_text(x, "si", s)) {
-                sst.push_back(s);
+            bool valid = true;
+            if (read_text(x, "si", s, valid)) {
+                if (!valid) {
+                    sst.invalid.push_back(sst.text.size());
+                    s.clear();
+                }
+                sst.text.add(s);
             }
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
@@ -202,7 +231,17 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
     while (!x.done()) {
         x.next();
         if (x.at_start("numFmt")) {
-            st.codes[attr_number(x.attr("numFmtId"), -1)] = utf8(x.attr("formatCode"));
+            std::string code = utf8(x.attr("formatCode"));
+            if (code.size() > kMaxFormatCodeBytes) {
+                fail = failed(SheetError::TooComplex,
+                              "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
+                return false;
+            }
+            st.codes[attr_number(x.attr("numFmtId"), -1)] = std::move(code);
+            if (st.codes.size() > kMaxTableEntries) {
+                fail = too_many("数字格式", static_cast<long long>(kMaxTableEntries));
+                return false;
+            }
         } else if (x.at_start("cellXfs")) {
             in_xfs = true;
         } else if (x.at_end("cellXfs")) {
@@ -211,7 +250,7 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
             st.xf_format.push_back(attr_number(x.attr("numFmtId"), 0));
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         fail = x.failure();
         return false;
     }
@@ -243,17 +282,22 @@ struct Cell {
     long long style = 0;
     bool formula = false;
     bool has_value = false;
+    bool valid = true;  // an inline string without a lone surrogate
     std::string value;
 };
 
-bool make_cell(const Cell& c, const std::vector<std::string>& sst, const Styles& st, bool date1904,
+bool make_cell(const Cell& c, const SharedStrings& sst, const Styles& st, bool date1904,
                SheetCell& out, std::string& why) {
     out = SheetCell{};
     out.formula = c.formula;
     const std::string& t = c.type;
     if (t == "inlineStr") {
-        out.type = CellType::String;
-        out.text = c.value;
+        if (c.valid) {
+            out.type = CellType::String;
+            out.text = c.value;
+        } else {
+            out = invalid_cell();
+        }
         return true;
     }
     if (!c.has_value) {
@@ -262,15 +306,24 @@ bool make_cell(const Cell& c, const std::vector<std::string>& sst, const Styles&
     if (t == "s") {
         long long i = -1;
         const auto [end, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), i);
-        if (ec != std::errc() || i < 0 || static_cast<std::size_t>(i) >= sst.size()) {
-            why = "共享字符串编号“" + c.value + "”超出范围";
+        if (ec != std::errc() || i < 0 || static_cast<std::size_t>(i) >= sst.text.size()) {
+            why = "共享字符串编号“" + shown(c.value) + "”超出范围";
             return false;
         }
-        out.type = CellType::String;
-        out.text = sst[static_cast<std::size_t>(i)];
+        if (sst.is_invalid(static_cast<std::size_t>(i))) {
+            out = invalid_cell();
+        } else {
+            out.type = CellType::String;
+            out.text = sst.text[static_cast<std::size_t>(i)];
+        }
     } else if (t == "str") {
-        out.type = CellType::String;
-        out.text = unescape(c.value);
+        std::string text = c.value;
+        if (unescape(text)) {
+            out.type = CellType::String;
+            out.text = capped(text);
+        } else {
+            out = invalid_cell();
+        }
     } else if (t == "b") {
         out.type = CellType::Bool;
         out.boolean = c.value == "1" || c.value == "true";
@@ -279,10 +332,16 @@ bool make_cell(const Cell& c, const std::vector<std::string>& sst, const Styles&
         out.text = c.value;
     } else if (t == "d") {
         double serial = 0;
+        bool impossible = false;
         const std::optional<SheetDateTime> d =
-            iso_date(c.value, days_from_civil(1899, 12, 30), serial);
+            iso_date(c.value, days_from_civil(1899, 12, 30), serial, &impossible);
+        if (impossible) {
+            out = invalid_cell();
+            out.formula = c.formula;
+            return true;
+        }
         if (!d) {
-            why = "日期“" + c.value + "”无效";
+            why = "日期“" + shown(c.value) + "”无效";
             return false;
         }
         out.type = CellType::Date;
@@ -291,7 +350,7 @@ bool make_cell(const Cell& c, const std::vector<std::string>& sst, const Styles&
     } else {
         double v = 0;
         if (!parse_double(c.value, v)) {
-            why = "数值“" + c.value + "”无效";
+            why = "数值“" + shown(c.value) + "”无效";
             return false;
         }
         long long id = 0;
@@ -306,7 +365,7 @@ bool make_cell(const Cell& c, const std::vector<std::string>& sst, const Styles&
     return true;
 }
 
-Parsed read_cells(ZipArchive& zip, const std::string& part, const std::vector<std::string>& sst,
+Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings& sst,
                   const Styles& st, bool date1904) {
     Parsed p;
     XmlPart x(zip, part);
@@ -349,6 +408,7 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const std::vector<st
                 c.style = attr_number(x.attr("s"), 0);
                 c.formula = false;
                 c.has_value = false;
+                c.valid = true;
                 c.value.clear();
                 in_cell = true;
             } else if (in_cell && n == QLatin1StringView("f")) {
@@ -374,7 +434,7 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const std::vector<st
             } else if (n == QLatin1StringView("is")) {
                 in_is = false;
                 if (c.type == "inlineStr") {
-                    c.value = unescape(c.value);
+                    c.valid = unescape(c.value);
                 }
             } else if (n == QLatin1StringView("c") && in_cell) {
                 in_cell = false;
@@ -390,11 +450,11 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const std::vector<st
             }
         } else if (x.is_text() && in_cell) {
             if (in_v || (in_is && in_is_t > 0 && in_rph == 0)) {
-                c.value += utf8(x.text());
+                append_capped(c.value, utf8_head(x.text()));
             }
         }
     }
-    if (!x.ok()) {
+    if (!x.finish()) {
         return x.failure();
     }
     trim_trailing_rows(p.sheet);
@@ -444,7 +504,7 @@ Parsed parse_xlsx(ZipArchive& zip) {
     if (const auto it = rels.find(wb.sheets[active].second); it != rels.end()) {
         sheet_part = it->second.target;
     }
-    std::vector<std::string> sst;
+    SharedStrings sst;
     if (zip.has(strings_part) && !read_strings(zip, strings_part, sst, fail)) {
         return fail;
     }

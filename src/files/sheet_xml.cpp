@@ -1,51 +1,91 @@
 #include "files/sheet_xml.h"
 
+#include <string_view>
+
 namespace qvprt::files::sheet {
 
-XmlPart::XmlPart(ZipArchive& zip, std::string_view name) : stream_(zip, name) {
+qint64 ZipDevice::readData(char* data, qint64 max) {
+    if (too_long()) {
+        return -1;
+    }
+    const std::size_t n = s_.read(data, static_cast<std::size_t>(max));
+    if (s_.state() != ZipStream::State::Open) {
+        return -1;
+    }
+    const std::size_t lt = std::string_view(data, n).rfind('<');
+    since_tag_ = lt != std::string_view::npos ? static_cast<long long>(n - lt - 1)
+                                              : since_tag_ + static_cast<long long>(n);
+    return too_long() ? -1 : static_cast<qint64>(n);
+}
+
+XmlPart::XmlPart(ZipArchive& zip, std::string_view name)
+    : zip_(zip), stream_(zip, name), device_(stream_) {
     if (stream_.state() != ZipStream::State::Open) {
         failure_ = stream_failure(stream_);
+        return;
     }
+    xml_.setDevice(&device_);
 }
 
 QXmlStreamReader::TokenType XmlPart::next() {
     if (!ok()) {
         return QXmlStreamReader::Invalid;
     }
-    for (;;) {
-        const QXmlStreamReader::TokenType t = xml_.readNext();
-        if (t == QXmlStreamReader::Invalid) {
-            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && !fed_all_) {
-                char buf[65536];
-                const std::size_t n = stream_.read(buf, sizeof buf);
-                if (stream_.state() != ZipStream::State::Open) {
-                    failure_ = stream_failure(stream_);
-                    return t;
-                }
-                if (n == 0) {
-                    fed_all_ = true;
-                } else {
-                    xml_.addData(QByteArray(buf, static_cast<qsizetype>(n)));
-                }
-                continue;
-            }
+    const QXmlStreamReader::TokenType t = xml_.readNext();
+    if (stream_.state() != ZipStream::State::Open) {
+        failure_ = stream_failure(stream_);
+        return QXmlStreamReader::Invalid;
+    }
+    if (device_.too_long()) {
+        failure_ = failed(SheetError::TooComplex, "“" + part() + "”中有超过" +
+                                                      std::to_string(kMaxBytesWithoutTag >> 20) +
+                                                      "MB不含标记的内容");
+        return QXmlStreamReader::Invalid;
+    }
+    switch (t) {
+        case QXmlStreamReader::Invalid:
             failure_ =
                 damaged("“" + part() + "”第" + std::to_string(xml_.lineNumber()) + "行的XML有错误");
             return t;
-        }
-        if (t == QXmlStreamReader::StartElement) {
-            attrs_ = xml_.attributes();
-        }
-        if (t == QXmlStreamReader::StartElement && ++depth_ > kMaxXmlDepth) {
-            failure_ =
-                damaged("“" + part() + "”的XML嵌套超过" + std::to_string(kMaxXmlDepth) + "层");
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            failure_ = damaged("“" + part() + "”含有文档类型定义（DTD），工作簿中不应有");
             return QXmlStreamReader::Invalid;
-        }
-        if (t == QXmlStreamReader::EndElement) {
+        case QXmlStreamReader::StartElement:
+            if (!zip_.spend_element()) {
+                failure_ = failed(SheetError::TooComplex,
+                                  "XML元素超过" + std::to_string(kMaxXmlElements) + "个");
+                return QXmlStreamReader::Invalid;
+            }
+            attrs_ = xml_.attributes();
+            for (const QXmlStreamAttribute& a : attrs_) {
+                if (a.value().size() > kMaxAttributeChars) {
+                    failure_ = failed(SheetError::TooComplex,
+                                      "“" + part() + "”中的XML属性超过" +
+                                          std::to_string(kMaxAttributeChars) + "个字符");
+                    return QXmlStreamReader::Invalid;
+                }
+            }
+            if (++depth_ > kMaxXmlDepth) {
+                failure_ =
+                    damaged("“" + part() + "”的XML嵌套超过" + std::to_string(kMaxXmlDepth) + "层");
+                return QXmlStreamReader::Invalid;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
             --depth_;
-        }
-        return t;
+            break;
+        default:
+            break;
     }
+    return t;
+}
+
+bool XmlPart::finish() {
+    if (ok() && !stream_.finish()) {
+        failure_ = stream_failure(stream_);
+    }
+    return ok();
 }
 
 bool XmlPart::done() const {
@@ -81,6 +121,10 @@ QStringView XmlPart::attr_in(const char* local, const char* uri) const {
 
 std::string utf8(QStringView s) {
     return s.toUtf8().toStdString();
+}
+
+std::string utf8_head(QStringView s) {
+    return utf8(s.left(static_cast<qsizetype>(kMaxCellTextBytes)));
 }
 
 long long attr_number(QStringView s, long long fallback) {

@@ -1,8 +1,11 @@
 #pragma once
-// An XML part of a zip, fed to QXmlStreamReader a chunk at a time so that a reader which has what
-// it needs stops unpacking. Elements are matched by local name: strict-OOXML namespaces and
-// prefixes such as "x:" read like the usual ones.
+// An XML part of a zip, fed to QXmlStreamReader through a device that unpacks as the reader asks,
+// so a reader which has what it needs stops unpacking, and a token that spans many chunks is
+// scanned once. Elements are matched by local name: strict-OOXML namespaces and prefixes such as
+// "x:" read like the usual ones. No part of a workbook needs a DTD; one is refused before any
+// entity it declares can be expanded.
 
+#include <QIODevice>
 #include <QXmlStreamReader>
 #include <string>
 #include <string_view>
@@ -12,6 +15,30 @@
 namespace qvprt::files::sheet {
 
 inline constexpr int kMaxXmlDepth = 256;
+// No attribute of a workbook needs a million characters (a formula, a format code, a cell's
+// text as an attribute); a longer one is a file built to cost memory.
+inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
+
+// No text run, tag or attribute value of a workbook spans 8 MB; QXmlStreamReader would keep one
+// in UTF-16 in a buffer that doubles as it grows, several times its size.
+inline constexpr long long kMaxBytesWithoutTag = 8LL << 20;
+
+// A zip part as a sequential device. It also counts the bytes since the last '<': text and
+// attribute values cannot hold a raw '<', so the count bounds every such token.
+class ZipDevice : public QIODevice {
+  public:
+    explicit ZipDevice(ZipStream& s) : s_(s) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool too_long() const { return since_tag_ > kMaxBytesWithoutTag; }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    ZipStream& s_;
+    long long since_tag_ = 0;
+};
 
 class XmlPart {
   public:
@@ -41,19 +68,26 @@ class XmlPart {
     int depth() const { return depth_; }
     bool done() const;  // ended or failed
     bool ok() const { return failure_.error == SheetError::None; }
+    // Call when the reader has what it needs: the rest of the part is unpacked so that its
+    // checksum is checked. False (and failure() set) when the part is not whole.
+    bool finish();
     Parsed failure() const { return failure_; }
     const std::string& part() const { return stream_.name(); }
 
   private:
+    ZipArchive& zip_;
     ZipStream stream_;
+    ZipDevice device_;
     QXmlStreamReader xml_;
     QXmlStreamAttributes attrs_;  // of the current start element
     int depth_ = 0;
-    bool fed_all_ = false;
     Parsed failure_;
 };
 
 std::string utf8(QStringView s);
+// The first kMaxCellTextBytes characters as UTF-8: all a capped text can keep of a token however
+// long it is, without converting the rest.
+std::string utf8_head(QStringView s);
 // An attribute as a whole number; `fallback` when missing or not one.
 long long attr_number(QStringView s, long long fallback);
 

@@ -82,7 +82,9 @@ ZipStream::ZipStream(ZipArchive& zip, std::string_view name)
     }
     impl_->file = zip_fopen_index(zip.impl_->za, static_cast<zip_uint64_t>(i), 0);
     if (impl_->file == nullptr) {
-        state_ = State::Failed;
+        const int code = zip_error_code_zip(zip_get_error(zip.impl_->za));
+        state_ = code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP ? State::Encrypted
+                                                                       : State::Failed;
     }
 }
 
@@ -94,7 +96,8 @@ std::size_t ZipStream::read(char* buf, std::size_t size) {
     }
     const zip_int64_t n = zip_fread(impl_->file, buf, size);
     if (n < 0) {
-        state_ = State::Failed;
+        state_ = zip_error_code_zip(zip_file_get_error(impl_->file)) == ZIP_ER_CRC ? State::Checksum
+                                                                                   : State::Failed;
         return 0;
     }
     total_ += n;
@@ -105,6 +108,13 @@ std::size_t ZipStream::read(char* buf, std::size_t size) {
     return static_cast<std::size_t>(n);
 }
 
+bool ZipStream::finish() {
+    char buf[65536];
+    while (read(buf, sizeof buf) > 0) {
+    }
+    return state_ == State::Open;
+}
+
 Parsed stream_failure(const ZipStream& s) {
     switch (s.state()) {
         case ZipStream::State::Missing:
@@ -112,6 +122,10 @@ Parsed stream_failure(const ZipStream& s) {
         case ZipStream::State::TooLarge:
             return failed(SheetError::PartTooLarge, s.name(),
                           std::to_string(kMaxUnpackedPartBytes >> 20));
+        case ZipStream::State::Checksum:
+            return damaged("“" + s.name() + "”的内容与校验和（CRC-32）不符");
+        case ZipStream::State::Encrypted:
+            return failed(SheetError::Encrypted);
         case ZipStream::State::Failed:
         case ZipStream::State::Open:
             break;

@@ -1,6 +1,7 @@
 #pragma once
 // The zip container of .xlsx and .ods files, read from memory. Every part is read in chunks and
-// refused past kMaxUnpackedPartBytes, so a small file that unpacks to gigabytes costs little.
+// refused past kMaxUnpackedPartBytes, so a small file that unpacks to gigabytes costs little. A
+// part counts as read only when it was unpacked to its end and its CRC-32 matched.
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +16,7 @@ class ZipArchive;
 
 class ZipStream {
   public:
-    enum class State { Open, Missing, Failed, TooLarge };
+    enum class State { Open, Missing, Failed, TooLarge, Checksum, Encrypted };
     ZipStream(ZipArchive& zip, std::string_view name);
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
@@ -23,6 +24,8 @@ class ZipStream {
 
     // Bytes read into `buf`, 0 at the end of the part; on failure 0 and the state says why.
     std::size_t read(char* buf, std::size_t size);
+    // Unpacks what is left, so that the CRC-32 is checked; false when the part is not whole.
+    bool finish();
     State state() const { return state_; }
     const std::string& name() const { return name_; }
 
@@ -47,11 +50,16 @@ class ZipArchive {
     // The whole part, for the small ones (mimetype).
     ZipStream::State read_all(std::string_view name, std::string& out);
 
+    // XML elements are counted over all parts of the archive against kMaxXmlElements; false once
+    // the budget is spent.
+    bool spend_element() { return ++elements_ <= kMaxXmlElements; }
+
   private:
     ZipArchive() = default;
     friend class ZipStream;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    long long elements_ = 0;
 };
 
 // The failure a stream ended with, as the readers report it.

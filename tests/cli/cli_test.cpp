@@ -537,6 +537,25 @@ TEST_F(CliTest, FilesThatCannotBeReadOrWritten) {
     }
 }
 
+// An output that is a FIFO, a device or a link to one is refused and left as it is: only regular
+// files are replaced.
+TEST_F(CliTest, OutputsThatAreNoRegularFileAreLeftAlone) {
+    const std::string in = Project("in.qvk", Sample());
+    ASSERT_EQ(::mkfifo(Path("pipe.qvu").c_str(), 0600), 0);
+    fs::create_symlink(Path("pipe.qvu"), Path("to-pipe.qvk"));
+    fs::create_symlink("/dev/null", Path("null.qvu"));
+    for (const std::string& out : {Path("pipe.qvu"), Path("to-pipe.qvk"), Path("null.qvu")}) {
+        SCOPED_TRACE(out);
+        const Result r = Cli({"convert", in, out});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("这不是一个普通文件"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.qvu")));
+    EXPECT_TRUE(fs::is_symlink(Path("to-pipe.qvk")));
+    EXPECT_TRUE(fs::is_symlink(Path("null.qvu")));
+}
+
 // An input that is no regular file is refused at once; each failure is one line with the reason
 // in Chinese and nothing from a library beside it.
 TEST_F(CliTest, InputsThatCannotBeReadSayWhyInOneLine) {

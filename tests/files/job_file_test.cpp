@@ -123,6 +123,8 @@ TEST(FileMessages, SystemReasons) {
         {ENOENT, "文件或文件夹不存在"},
         {EISDIR, "这是一个文件夹"},
         {EROFS, "磁盘是只读的"},
+        {ELOOP, "符号链接的层数过多，可能是链接指向了自己"},
+        {EAGAIN, "资源暂时不可用，请稍后再试"},
         {EIO, std::generic_category().message(EIO)},
     };
     for (const Case& c : cases) {

@@ -84,25 +84,38 @@ TEST(SafeWrite, FailuresKeepTheOldFileAndReportPathAndReason) {
     ScratchDir dir;
     fs::create_directory(dir.path() / "folder.qvk");
     write_bytes(dir / "job.qvk", kOld);
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo.qvk").c_str(), 0600));
+    fs::create_symlink("fifo.qvk", dir.path() / "to-fifo.qvk");
+    fs::create_symlink("/dev/null", dir.path() / "to-device.qvk");
+    fs::create_symlink("loop.qvk", dir.path() / "loop.qvk");
     struct Case {
         const char* name;
         std::string path;
+        const char* reason;  // in Chinese, as the user reads it
     };
     const Case cases[] = {
-        {"missing folder", dir / "no-such-folder/job.qvk"},
-        {"target is a folder", dir / "folder.qvk"},
+        {"missing folder", dir / "no-such-folder/job.qvk", "不存在"},
+        {"target is a folder", dir / "folder.qvk", "文件夹"},
+        {"target is a FIFO", dir / "fifo.qvk", "不是一个普通文件"},
+        {"link to a FIFO", dir / "to-fifo.qvk", "不是一个普通文件"},
+        {"link to a device", dir / "to-device.qvk", "不是一个普通文件"},
+        {"link to itself", dir / "loop.qvk", "符号链接"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WriteResult w = write_file_safely(c.path, kNew);
         EXPECT_FALSE(w.ok);
         EXPECT_EQ(w.path, c.path);
-        EXPECT_FALSE(w.reason.empty());
+        EXPECT_NE(w.reason.find(c.reason), std::string::npos) << w.reason;
         EXPECT_NE(text::gbk_to_utf8(w.message).find(c.path), std::string::npos);
         EXPECT_NE(text::gbk_to_utf8(w.message).find(w.reason), std::string::npos);
     }
     EXPECT_EQ(read_bytes(dir / "job.qvk"), kOld);
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"folder.qvk", "job.qvk"}));
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo.qvk"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "to-device.qvk"));
+    EXPECT_EQ(Entries(dir.path()),
+              (std::vector<std::string>{"fifo.qvk", "folder.qvk", "job.qvk", "loop.qvk",
+                                        "to-device.qvk", "to-fifo.qvk"}));
 }
 
 TEST(SafeWrite, AFolderThatRefusesWritesKeepsTheOldFile) {

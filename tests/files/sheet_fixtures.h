@@ -110,7 +110,7 @@ inline std::vector<std::uint8_t> xls_file(const std::string& workbook_stream) {
 
 // A one-sheet .xlsx with `sheet_data` inside <sheetData>; `parts` added or replacing.
 inline std::vector<std::uint8_t> xlsx_file(const std::string& sheet_data,
-                                           std::vector<Part> parts = {}) {
+                                           std::vector<Part> parts = {}, bool store = false) {
     const std::string ns = "http://schemas.openxmlformats.org/";
     std::vector<Part> all = {
         {"_rels/.rels", "<Relationships xmlns=\"" + ns +
@@ -145,7 +145,7 @@ inline std::vector<std::uint8_t> xlsx_file(const std::string& sheet_data,
             all.push_back(std::move(p));
         }
     }
-    return make_zip(all);
+    return make_zip(all, store);
 }
 
 // A one-table .ods with `rows` inside <table:table>.

@@ -60,6 +60,22 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
         {"GBK with a stray byte",
          "\xCF\xDF\x80,\xBA\xC5,\xFF\xFF\xFF\n",
          {{"线\xEF\xBF\xBD", "号", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}},
+        // Common hanzi whose GBK codes are also valid UTF-8 (Greek and Cyrillic letters there).
+        {"GBK that is valid UTF-8",
+         "\xCE\xBB"
+         "1,\xD0\xA1"
+         "2\n",
+         {{"位1", "小2", ""}}},
+        {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°", ""}}},
+        // Valid GBK as well ("W馃榾"), but GBK text next to never forms four-byte sequences.
+        {"UTF-8 emoji stays UTF-8", "W\xF0\x9F\x98\x80\n", {{"W\xF0\x9F\x98\x80", "", ""}}},
+        // The UTF-8 line is valid GBK too, but reads as two common hanzi in UTF-8.
+        {"GBK file with a UTF-8 line",
+         "\xCF\xDF\xBA\xC5,1\n\xE7\xBA\xBF\xE5\x8F\xB7,2\n\xCF\xDF,3\n",
+         {{"线号", "1", ""}, {std::string(6, '?'), "2", ""}, {"线", "3", ""}}},
+        {"UTF-8 file with a GBK line",
+         "\xE7\xBA\xBF,1\n\xCF\xDF,2\n\xE5\x8F\xB7,3\n",
+         {{"线", "1", ""}, {"??", "2", ""}, {"号", "3", ""}}},
     };
     for (const CsvCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,7 +85,12 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
         ASSERT_EQ(c.rows.size(), r.sheet.rows.size());
         for (std::size_t i = 0; i < c.rows.size(); ++i) {
             for (std::size_t col = 0; col < 3; ++col) {
-                EXPECT_EQ(c.rows[i][col], cell_text(r.sheet, i, col)) << "row " << i;
+                // '?' in a case stands for U+FFFD: a byte of the encoding the file did not take.
+                std::string want;
+                for (char ch : c.rows[i][col]) {
+                    want += ch == '?' ? std::string("\xEF\xBF\xBD") : std::string(1, ch);
+                }
+                EXPECT_EQ(want, cell_text(r.sheet, i, col)) << "row " << i;
                 EXPECT_EQ(c.rows[i][col].empty(), r.sheet.rows[i][col].type == CellType::Empty);
             }
         }

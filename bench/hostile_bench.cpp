@@ -1,0 +1,190 @@
+// Peak resident memory and time of a whole import (qvprt-cli convert, the reader and the command)
+// for each hostile input of tests/files/hostile_sheets.h at full size, beside a plain 1000-row
+// wire list. Aim: every one under 256 MB and 2 s in the release build, read or refused. Each run
+// is a process of its own; the files are made before the clock starts.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/hostile_sheets.h"
+#include "wire_lists.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvprt::files::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Run {
+    int status = -1;
+    long peak_kb = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;  // user and system: what the run costs on a machine shared with others
+};
+
+Run Convert(const std::string& in, const std::string& out) {
+    std::string program = QVPRT_CLI;
+    std::string command = "convert";
+    std::string a = in, b = out;
+    char* argv[] = {program.data(), command.data(), a.data(), b.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Run run;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.status = WEXITSTATUS(status);
+        run.peak_kb = usage.ru_maxrss;  // kilobytes on Linux
+        run.cpu_seconds =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return run;
+}
+
+struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("qvprt-hostile-" + std::to_string(getpid()));
+    Folder() { fs::create_directories(dir); }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const Folder& Scratch() {
+    static const Folder folder;
+    return folder;
+}
+
+// Makes the file in a child process of its own, so that this process, whose peak the runs it
+// spawns would report as theirs, never holds a large input.
+bool Make(const std::string& path, const std::function<Bytes()>& make, double& kb) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Bytes file = make();
+        qvprt::bench::write_file(path, file);
+        const double size = static_cast<double>(file.size()) / 1024.0;
+        (void)!write(fds[1], &size, sizeof size);
+        _exit(0);
+    }
+    close(fds[1]);
+    const bool read_size = pid > 0 && read(fds[0], &kb, sizeof kb) == sizeof kb;
+    close(fds[0]);
+    int status = 0;
+    return read_size && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Exit status 0 (imported) or 2 (refused with a message, by the reader or by the import, which
+// leaves out rows too long for a marker) are both fine; anything else is a failure.
+void Measure(benchmark::State& state, const std::string& name, const std::function<Bytes()>& make) {
+    const std::string in = (Scratch().dir / name).string();
+    const std::string out = (Scratch().dir / "out.qvk").string();
+    double kb = 0;
+    if (!Make(in, make, kb)) {
+        state.SkipWithError("could not make the input");
+        return;
+    }
+    Run run;
+    for (auto _ : state) {
+        run = Convert(in, out);
+        if (run.status != 0 && run.status != 2) {
+            state.SkipWithError("qvprt-cli failed (killed, or an unexpected exit status)");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["file_KB"] = kb;
+    state.counters["peak_rss_MB"] = static_cast<double>(run.peak_kb) / 1024.0;
+    state.counters["cpu_ms"] = run.cpu_seconds * 1000.0;
+    state.counters["exit"] = run.status;  // 2: refused, by the reader or by the import
+    std::error_code ec;
+    fs::remove(in, ec);
+}
+
+#define HOSTILE(name, ext, expr)                            \
+    void BM_##name(benchmark::State& state) {               \
+        Measure(state, #name "." ext, [] { return expr; }); \
+    }                                                       \
+    BENCHMARK(BM_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+
+HOSTILE(PlainThousandRowXlsx, "xlsx", qvprt::bench::make_xlsx());
+HOSTILE(XlsxSharedString4MBUnderA1C1000, "xlsx", xlsx_long_shared_string(4 << 20, 1000));
+HOSTILE(XlsSharedString65535CharsUnder3000Cells, "xls", xls_long_shared_string(65535, 1000));
+HOSTILE(OdsMillionSpaceRuns, "ods", ods_spaces(1'000'000));
+HOSTILE(OdsRowOf1MBRepeated1000x3, "ods", ods_repeated_text(1 << 20, 1000));
+HOSTILE(OdsRowOf4MBRepeated1000x3, "ods", ods_repeated_text(4 << 20, 1000));
+HOSTILE(OdsStyleWith40SelfMaps, "ods", ods_style_maps(40, 0, 1000));
+HOSTILE(OdsStyleWith60SelfMaps, "ods", ods_style_maps(60, 0, 1000));
+HOSTILE(OdsFormatCode4MBOnRepeatedCells, "ods", ods_style_maps(0, 4 << 20, 1000));
+HOSTILE(XlsxEntity4000x1e6, "xlsx", xlsx_entity(4000, 1'000'000));
+HOSTILE(OdsEntity4000x1e6, "ods", ods_entity(4000, 1'000'000));
+HOSTILE(XlsxComment16MB, "xlsx", xlsx_long_comment(16 << 20));
+HOSTILE(XlsxComment60MB, "xlsx", xlsx_long_comment(60 << 20));
+// A '<' every KB: past the count of bytes without a tag, so QXmlStreamReader keeps it whole.
+HOSTILE(XlsxComment60MBWithLessThanSigns, "xlsx",
+        xlsx_file("<!--" + repeat("<" + std::string(1023, 'c'), 60 << 10) +
+                  "--><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W-1</t></is></c></row>"));
+HOSTILE(XlsxCData60MBWithLessThanSigns, "xlsx",
+        xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" +
+                  repeat("<" + std::string(1023, 'c'), 60 << 10) + "]]></t></is></c></row>"));
+HOSTILE(XlsxSharedStrings12_5MEmpty, "xlsx", xlsx_many_strings(12'500'000));
+HOSTILE(XlsxSheets7_8M, "xlsx", xlsx_many_sheets(7'800'000));
+HOSTILE(XlsxCellFormats12_5M, "xlsx", xlsx_many_formats(12'500'000));
+HOSTILE(XlsSharedStrings21MEmpty, "xls", xls_many_strings(21'000'000));
+HOSTILE(XlsxRelationships2_5M, "xlsx",
+        xlsx_file("", {{"xl/_rels/workbook.xml.rels",
+                        "<Relationships>" + numbered("<Relationship Id=\"", "\"/>", 2'500'000) +
+                            "</Relationships>"}}));
+HOSTILE(XlsxNumberFormats1_8M, "xlsx",
+        xlsx_file("", {{"xl/styles.xml",
+                        "<styleSheet><numFmts>" +
+                            numbered("<numFmt numFmtId=\"", "\" formatCode=\"0\"/>", 1'800'000) +
+                            "</numFmts></styleSheet>"}}));
+HOSTILE(OdsCellStyles2M, "ods",
+        ods_package(numbered("<style:style style:name=\"", "\"/>", 2'000'000), ""));
+HOSTILE(XlsxAttributeOf60MB, "xlsx",
+        xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string(60 << 20, 's') + "\"/></row>"));
+HOSTILE(OdsTextOf60MBInOneCell, "ods", ods_repeated_text(60 << 20, 1000));
+HOSTILE(CsvOneLineOf60MB, "csv", [] {
+    const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";
+    return Bytes(line.begin(), line.end());
+}());
+HOSTILE(Csv12MSkippedGbkRecords, "csv", [] {
+    const std::string lines = repeat(",,\xB0\xA1\n", 12'000'000);
+    return Bytes(lines.begin(), lines.end());
+}());
+HOSTILE(Csv60MLineFeeds, "csv", [] {
+    const std::string lines(60 << 20, '\n');
+    return Bytes(lines.begin(), lines.end());
+}());
+
+}  // namespace

@@ -1,0 +1,406 @@
+// Files built to exhaust memory or time, damaged archives and values no sheet can hold: each is
+// refused with a message, or read to what the sheet really holds. The memory and time they cost
+// are measured by bench/hostile_bench.cpp, not here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/import_rows.h"
+#include "files/file_test_util.h"
+#include "files/hostile_sheets.h"
+#include "files/sheet_reader.h"
+#include "text/gbk.h"
+
+namespace qvprt::files {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace testing;
+
+SheetResult parse(const Bytes& b) {
+    return parse_sheet(b, "t");
+}
+
+// The small ones seed the fuzz targets' corpora (when QVPRT_CORPUS_DIR is set), named by kind.
+void keep_small(const char* what, const Bytes& b) {
+    if (b.size() > 16384) {
+        return;
+    }
+    const std::string_view head(reinterpret_cast<const char*>(b.data()), b.size());
+    const char* ext = head.starts_with("PK")
+                          ? (head.find("content.xml") != std::string_view::npos ? ".ods" : ".xlsx")
+                      : head.starts_with("\xD0\xCF\x11\xE0") ? ".xls"
+                                                             : ".csv";
+    std::string name = "hostile-";
+    for (const char* c = what; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+    }
+    testing::keep_in_corpus(name + ext, b);
+}
+
+std::string message(const SheetResult& r) {
+    return text::gbk_to_utf8(r.message);
+}
+
+struct LongTextCase {
+    const char* what;
+    Bytes file;
+    std::size_t rows;  // rows read, every one with text in A to C
+};
+
+// However long a text or however often it repeats, a cell keeps at most kMaxCellTextBytes, and
+// the import leaves such rows out as too long rather than taking a cut text.
+TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
+    const std::vector<LongTextCase> cases = {
+        {"xlsx shared string of 1 MB under A1:C1000", xlsx_long_shared_string(1 << 20, 1000), 1000},
+        {"xls shared string of 65535 characters under A1:C1000",
+         xls_long_shared_string(65535, 1000), 1000},
+        {"ods cell of 10^4 runs of 1024 spaces", ods_spaces(10000), 1},
+        {"ods row repeated 1000 times, cell of 1 MB repeated 3 times",
+         ods_repeated_text(1 << 20, 1000), 1000},
+        {"csv field of 1 MB",
+         [] {
+             const std::string csv =
+                 "\"" + std::string(1 << 20, 'W') + "\"" + std::string(1 << 20, 'W') + ",x\n";
+             return Bytes(csv.begin(), csv.end());
+         }(),
+         1},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_EQ(c.rows, r.sheet.rows.size());
+        for (const SheetRow& row : r.sheet.rows) {
+            const std::size_t columns = c.rows == 1 ? 1 : 3;
+            for (std::size_t col = 0; col < columns; ++col) {
+                EXPECT_EQ(kMaxCellTextBytes, row[col].text.size());
+            }
+        }
+        const editor::ImportPlan plan =
+            editor::plan_import(r.sheet.rows, editor::ImportPath::Workbook);
+        EXPECT_TRUE(plan.rows.empty());
+        EXPECT_EQ(static_cast<int>(c.rows), plan.overlong);
+    }
+}
+
+TEST(HostileSheets, CutTextNeverSplitsACharacter) {
+    // 3-byte characters do not divide the cap: the cut falls before the one it would split.
+    std::string hanzi;
+    while (hanzi.size() < kMaxCellTextBytes + 10) {
+        hanzi += "线";
+    }
+    const SheetResult r = parse(xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                                          hanzi + "</t></is></c></row>"));
+    ASSERT_TRUE(r.ok()) << message(r);
+    const std::string& t = r.sheet.rows[0][0].text;
+    EXPECT_EQ(kMaxCellTextBytes / 3 * 3, t.size());
+    EXPECT_EQ(0u, t.size() % 3);
+}
+
+struct RefusedCase {
+    const char* what;
+    Bytes file;
+    SheetError error;
+    std::string detail;
+};
+
+void expect_refused(const std::vector<RefusedCase>& cases) {
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        keep_small(c.what, c.file);
+        const SheetResult r = parse(c.file);
+        EXPECT_EQ(c.error, r.error);
+        EXPECT_NE(std::string::npos, message(r).find(c.detail)) << message(r);
+        EXPECT_TRUE(r.sheet.rows.empty());
+    }
+}
+
+TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
+    expect_refused({
+        {"xlsx shared strings past the element budget",
+         xlsx_many_strings(static_cast<std::size_t>(kMaxXmlElements)), SheetError::TooComplex,
+         "过大或过于复杂"},
+        {"xlsx sheet list past the sheet cap",
+         xlsx_many_sheets(static_cast<std::size_t>(kMaxSheetsInBook) + 1), SheetError::TooComplex,
+         "工作表超过"},
+        {"xls shared strings past the cap",
+         xls_many_strings(static_cast<std::size_t>(kMaxSharedStrings) + 1), SheetError::TooComplex,
+         "共享字符串超过"},
+        {"xlsx number format past the cap",
+         xlsx_file(
+             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>",
+             {{"xl/styles.xml", "<styleSheet><numFmts><numFmt numFmtId=\"200\" formatCode=\"" +
+                                    std::string(kMaxFormatCodeBytes + 1, '0') +
+                                    "\"/></numFmts></styleSheet>"}}),
+         SheetError::TooComplex, "数字格式超过"},
+        {"ods number style with a literal past the cap", ods_style_maps(0, 1 << 20, 1000),
+         SheetError::TooComplex, "数字格式超过"},
+        {"xlsx number formats past the cap",
+         xlsx_file("",
+                   {{"xl/styles.xml", "<styleSheet><numFmts>" +
+                                          numbered("<numFmt numFmtId=\"", "\" formatCode=\"0\"/>",
+                                                   kMaxTableEntries + 1) +
+                                          "</numFmts></styleSheet>"}}),
+         SheetError::TooComplex, "数字格式超过"},
+        {"xlsx relationships past the cap",
+         xlsx_file("", {{"xl/_rels/workbook.xml.rels",
+                         "<Relationships>" +
+                             numbered("<Relationship Id=\"", "\"/>", kMaxTableEntries + 1) +
+                             "</Relationships>"}}),
+         SheetError::TooComplex, "关系超过"},
+        {"ods cell styles past the cap",
+         ods_package(numbered("<style:style style:name=\"", "\"/>", kMaxTableEntries + 1), ""),
+         SheetError::TooComplex, "单元格样式超过"},
+        {"ods style conditions past the cap", ods_style_maps(kMaxStyleConditions + 1, 0, 1),
+         SheetError::TooComplex, "条件超过"},
+        {"xlsx comment of 9 MB", xlsx_long_comment(9 << 20), SheetError::TooComplex,
+         "不含标记的内容"},
+        {"xlsx attribute of over a million characters",
+         xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string((1 << 20) + 1, 's') +
+                   "\"/></row>"),
+         SheetError::TooComplex, "XML属性超过"},
+        // The message quotes the start of a bad value, not all of it.
+        {"ods long bad number",
+         ods_package("",
+                     "<table:table-row><table:table-cell office:value-type=\"float\" "
+                     "office:value=\"" +
+                         std::string(100000, '9') + "x\"/></table:table-row>"),
+         SheetError::Damaged, "9999…”无效"},
+    });
+}
+
+// A style whose conditions apply itself is built once per level, not once per path.
+TEST(HostileSheets, SelfApplyingStyleMapsStayBounded) {
+    const SheetResult few = parse(ods_style_maps(2, 0, 1));
+    ASSERT_TRUE(few.ok()) << message(few);
+    EXPECT_TRUE(few.sheet.rows[0][0].format.starts_with("[>0][>0]")) << few.sheet.rows[0][0].format;
+
+    const SheetResult many = parse(ods_style_maps(60, 0, 1000));
+    EXPECT_EQ(SheetError::TooComplex, many.error) << message(many);
+}
+
+TEST(HostileSheets, DocumentTypeDefinitionsAreRefused) {
+    expect_refused({
+        {"xlsx entity", xlsx_entity(4000, 100000), SheetError::Damaged, "DTD"},
+        {"ods entity", ods_entity(4000, 100000), SheetError::Damaged, "DTD"},
+        {"xlsx DTD without entities",
+         xlsx_file("", {{"xl/workbook.xml",
+                         "<!DOCTYPE workbook><workbook><sheets><sheet "
+                         "name=\"S\" sheetId=\"1\"/></sheets></workbook>"}}),
+         SheetError::Damaged, "DTD"},
+    });
+}
+
+// A token far longer than one unpacked chunk is read whole, once.
+TEST(HostileSheets, LongCommentIsReadThrough) {
+    const SheetResult r = parse(xlsx_long_comment(4 << 20));
+    ASSERT_TRUE(r.ok()) << message(r);
+    EXPECT_EQ("W-1", r.sheet.rows[0][0].text);
+}
+
+// Replaces `from` by `to` (same length) in the stored bytes of a zip, keeping its CRC-32.
+Bytes damage(Bytes b, const std::string& from, const std::string& to) {
+    const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+    EXPECT_NE(b.end(), at) << from;
+    if (at != b.end()) {
+        std::memcpy(&*at, to.data(), to.size());
+    }
+    return b;
+}
+
+TEST(HostileSheets, PartsWhoseChecksumFailsAreDamaged) {
+    const std::string cell =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W-103</t></is></c>"
+        "</row>";
+    // Much after the cells: the reader has all it needs long before the part ends.
+    const std::string tail = "</sheetData><cols>" + repeat("<col/>", 20000) + "</cols><sheetData>";
+    expect_refused({
+        {"xlsx sheet", damage(xlsx_file(cell + tail, {}, true), "W-103", "W-1O3"),
+         SheetError::Damaged, "校验和"},
+        {"xlsx shared strings",
+         damage(xlsx_file(xlsx_shared_cells(1), xlsx_strings_part("<si><t>W-103</t></si>"), true),
+                "W-103", "W-1O3"),
+         SheetError::Damaged, "校验和"},
+        {"ods content",
+         damage(ods_package("",
+                            "<table:table-row><table:table-cell office:value-type=\"string\">"
+                            "<text:p>W-103</text:p></table:table-cell></table:table-row>",
+                            {}, true),
+                "W-103", "W-1O3"),
+         SheetError::Damaged, "校验和"},
+    });
+}
+
+// Bit 0 of the general-purpose flags, in the local header and the central directory.
+Bytes mark_encrypted(Bytes b) {
+    for (std::size_t i = 0; i + 8 < b.size(); ++i) {
+        if (b[i] == 'P' && b[i + 1] == 'K' && ((b[i + 2] == 3 && b[i + 3] == 4))) {
+            b[i + 6] |= 1;
+        } else if (b[i] == 'P' && b[i + 1] == 'K' && b[i + 2] == 1 && b[i + 3] == 2) {
+            b[i + 8] |= 1;
+        }
+    }
+    return b;
+}
+
+TEST(HostileSheets, EncryptedPartIsCalledEncrypted) {
+    expect_refused({{"xlsx with encrypted parts",
+                     mark_encrypted(xlsx_file("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")),
+                     SheetError::Encrypted, "密码"}});
+}
+
+struct ValueCase {
+    const char* what;
+    Bytes file;
+};
+
+const std::string kDateStyles =
+    "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+
+Bytes xlsx_cell(const std::string& cell, std::vector<Part> parts = {}) {
+    return xlsx_file("<row r=\"1\">" + cell + "</row>", std::move(parts));
+}
+
+Bytes ods_cell(const std::string& attrs) {
+    return ods_package("", "<table:table-row><table:table-cell " + attrs + "/></table:table-row>");
+}
+
+// Values the file holds no valid value for are error cells without text, never a value made up.
+TEST(HostileSheets, InvalidValuesBecomeErrorCells) {
+    const std::string book1904 =
+        "<workbook xmlns:r=\"r\"><workbookPr date1904=\"1\"/><sheets><sheet name=\"S\" "
+        "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const std::vector<ValueCase> cases = {
+        {"lone surrogate in an inline string",
+         xlsx_cell("<c r=\"A1\" t=\"inlineStr\"><is><t>W_xD800_1</t></is></c>")},
+        {"lone surrogate in a shared string",
+         xlsx_file(xlsx_shared_cells(1), xlsx_strings_part("<si><t>W_xDC00_1</t></si>"))},
+        {"lone surrogate in a formula string",
+         xlsx_cell("<c r=\"A1\" t=\"str\"><v>_xD800_</v></c>")},
+        {"NaN", xlsx_cell("<c r=\"A1\"><v>NaN</v></c>")},
+        {"infinity", xlsx_cell("<c r=\"A1\"><v>inf</v></c>")},
+        {"31 February", xlsx_cell("<c r=\"A1\" t=\"d\"><v>2020-02-31</v></c>")},
+        {"29 February of a common year", xlsx_cell("<c r=\"A1\" t=\"d\"><v>2021-02-29</v></c>")},
+        {"24:00 of the last day", xlsx_cell("<c r=\"A1\" t=\"d\"><v>9999-12-31T24:00:00</v></c>")},
+        {"serial past the last day", xlsx_cell("<c r=\"A1\" s=\"1\"><v>2958465.99999999</v></c>",
+                                               {{"xl/styles.xml", kDateStyles}})},
+        {"serial before the first day",
+         xlsx_cell("<c r=\"A1\" s=\"1\"><v>-1</v></c>", {{"xl/styles.xml", kDateStyles}})},
+        {"1904 serial past the last day",
+         xlsx_cell("<c r=\"A1\" s=\"1\"><v>2958000</v></c>",
+                   {{"xl/styles.xml", kDateStyles}, {"xl/workbook.xml", book1904}})},
+        {"xls NaN", xls_file(biff_workbook("", biff_number(0, 0, std::nan(""))))},
+        {"ods NaN", ods_cell("office:value-type=\"float\" office:value=\"NaN\"")},
+        {"ods impossible date",
+         ods_cell("office:value-type=\"date\" office:date-value=\"2020-02-31\"")},
+        {"ods negative duration",
+         ods_cell("office:value-type=\"time\" office:time-value=\"-PT1H\"")},
+        {"ods negative duration of days",
+         ods_cell("office:value-type=\"time\" office:time-value=\"-PT48H\"")},
+        {"ods duration past the last day",
+         ods_cell("office:value-type=\"time\" office:time-value=\"PT99999999H\"")},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        keep_small(c.what, c.file);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_FALSE(r.sheet.rows.empty());
+        const SheetCell& cell = r.sheet.rows[0][0];
+        EXPECT_EQ(CellType::Error, cell.type);
+        EXPECT_EQ("", cell.text);
+    }
+}
+
+TEST(HostileSheets, ValuesAtTheEdgesStayValues) {
+    const SheetResult last = parse(xlsx_cell("<c r=\"A1\" t=\"d\"><v>9999-12-31T23:59:59</v></c>"));
+    ASSERT_TRUE(last.ok()) << message(last);
+    EXPECT_EQ(CellType::Date, last.sheet.rows[0][0].type);
+    EXPECT_EQ(9999, last.sheet.rows[0][0].date.year);
+
+    const SheetResult leap = parse(xlsx_cell("<c r=\"A1\" t=\"d\"><v>2000-02-29</v></c>"));
+    ASSERT_TRUE(leap.ok()) << message(leap);
+    EXPECT_EQ(29, leap.sheet.rows[0][0].date.day);
+
+    const SheetResult hours =
+        parse(ods_cell("office:value-type=\"time\" office:time-value=\"PT1H\""));
+    ASSERT_TRUE(hours.ok()) << message(hours);
+    EXPECT_EQ(1, hours.sheet.rows[0][0].date.hours);
+}
+
+// MULRK runs are cut at the last column instead of wrapping into A and B.
+TEST(HostileSheets, MulRkRunDoesNotWrapToColumnA) {
+    const std::string rk = le16(0) + le32(2 << 2 | 2);  // xf 0, the integer 2
+    const SheetResult r = parse(xls_file(
+        biff_workbook("", biff(0x00BD, le16(0) + le16(65534) + rk + rk + rk + rk + le16(65537)))));
+    ASSERT_TRUE(r.ok()) << message(r);
+    EXPECT_TRUE(r.sheet.rows.empty());
+}
+
+// Reads the file with stderr going to a temporary file; what was written there.
+std::string stderr_of_parse(const Bytes& file, SheetResult& r) {
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE* sink = std::tmpfile();
+    ::dup2(::fileno(sink), 2);
+    r = parse(file);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string out;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) {
+        out += static_cast<char>(c);
+    }
+    std::fclose(sink);
+    return out;
+}
+
+// The size of the directory entry named `name` (UTF-16) set to `size`.
+Bytes with_stream_size(Bytes b, const std::string& name, std::uint32_t size) {
+    std::string utf16;
+    for (char c : name) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const auto at = std::search(b.begin(), b.end(), utf16.begin(), utf16.end());
+    EXPECT_NE(b.end(), at);
+    if (at != b.end()) {
+        const std::string le = le32(size);
+        std::memcpy(&*(at + 0x78), le.data(), 4);
+    }
+    return b;
+}
+
+// A cut or broken file says it is damaged, in one line and nothing else on stderr.
+TEST(HostileSheets, BrokenCompoundFilesSayTheyAreDamaged) {
+    const Bytes good = xls_file(biff_workbook("", biff_label(0, 0, "W1")));
+    std::vector<RefusedCase> cases;
+    for (std::size_t cut = 600; cut < good.size(); cut += 347) {
+        cases.push_back({"cut", Bytes(good.begin(), good.begin() + static_cast<long>(cut)),
+                         SheetError::Damaged, "已损坏"});
+    }
+    cases.push_back({"mini stream shorter than its entry says",
+                     with_stream_size(good, "Workbook", 2000), SheetError::Damaged, "已损坏"});
+    cases.push_back({"stream entry larger than the file", with_stream_size(good, "Workbook", 9000),
+                     SheetError::Damaged, "已损坏"});
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetResult r;
+        EXPECT_EQ("", stderr_of_parse(c.file, r));
+        EXPECT_EQ(c.error, r.error) << message(r);
+        EXPECT_NE(std::string::npos, message(r).find(c.detail)) << message(r);
+    }
+}
+
+}  // namespace
+}  // namespace qvprt::files
