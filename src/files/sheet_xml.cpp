@@ -25,7 +25,7 @@ QXmlStreamReader::TokenType XmlPart::next() {
                 if (n == 0) {
                     fed_all_ = true;
                 } else {
-                    xml_.addData(QByteArray(buf, static_cast<qsizetype>(n)));
+                    xml_.addData(QByteArray(buf, static_cast<qt_size>(n)));
                 }
                 continue;
             }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "compat/qt.h"
 #include "ui/grid/MyEdit.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
@@ -156,7 +157,7 @@ void CNumSet::OnOk() {
         CheckedType(), ToGbkLossy(m_startEdit->text()), ToGbkLossy(m_endEdit->text()));
     if (const auto* refusal = std::get_if<std::string_view>(&r)) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
-                        QString::fromUtf8(refusal->data(), static_cast<qsizetype>(refusal->size())),
+                        QString::fromUtf8(refusal->data(), static_cast<qt_size>(refusal->size())),
                         QMessageBox::NoButton, this);
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();
