@@ -71,8 +71,8 @@ window = (242, 243, 246)
 # The window: the largest run of its colour on the screen.
 count = sum(1 for y in range(0, height, 4) for x in range(0, width, 4) if px(x, y) == window)
 share = count / ((height // 4) * (width // 4))
-# The toolbar: dark pixels (the labels' strokes) in the top 80 rows of the window's area.
-dark = sum(1 for y in range(0, 80) for x in range(width) if sum(px(x, y)) < 200)
+# The toolbar: the labels' strokes, grey on the window's colour, in the band below the icons.
+dark = sum(1 for y in range(45, 65) for x in range(width) if sum(px(x, y)) < 450)
 rows = []
 for y in range(height):
     line = bytearray(b"\0")
@@ -85,8 +85,8 @@ def chunk(kind, body):
 png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
 png += chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b"")
 open(sys.argv[2], "wb").write(png)
-print(f"window colour on {share:.0%} of the screen, {dark} dark pixels in the toolbar band")
-sys.exit(0 if share > 0.3 and dark > 200 else 1)
+print(f"window colour on {share:.0%} of the screen, {dark} dark pixels in the toolbar's labels")
+sys.exit(0 if share > 0.3 and dark > 500 else 1)
 PY
 }
 
@@ -100,11 +100,15 @@ for suite in "${suites[@]}"; do
     "${sudo_cmd[@]}" rm -rf --one-file-system "$try"
     "${sudo_cmd[@]}" cp -a "$pristine" "$try"
     inside() { QVPRT_ROOT=$try scripts/debian-root.sh run "$suite" "$arch" "$@"; }
+    # The packages, then every file outside the folders that live and log. Left out as well: the
+    # font folders, where fontconfig writes .uuid files that outlive the fonts' own packages, and
+    # the backups (/etc/group- ...) that adding a system user makes.
     snapshot() {
-        inside sh -c "dpkg-query -W -f='\${binary:Package} \${db:Status-Abbrev}\n' | sort
-            find / -xdev \\( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /src \
+        inside sh -c "dpkg-query -W -f='\${binary:Package} \${db:Status-Abbrev}\n' | LC_ALL=C sort
+            find / -xdev \\( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /src \
                 -o -path /samples -o -path /var/cache -o -path /var/lib/apt -o -path /var/log \
-                -o -path /var/lib/dpkg -o -path /var/tmp -o -path /root \\) -prune -o -print | sort"
+                -o -path /var/lib/dpkg -o -path /var/tmp -o -path /root -o -path /usr/share/fonts \
+                -o -path /usr/local/share/fonts \\) -prune -o -print | grep -v '^/etc/[a-z]*-\$' | LC_ALL=C sort"
     }
     snapshot >"$expected/before-$suite"
     "${sudo_cmd[@]}" install -d -m 755 "$try/var/tmp/qvprt"
@@ -136,22 +140,52 @@ for suite in "${suites[@]}"; do
     inside test -f /lib/udev/rules.d/60-qvprt-printer.rules || fail "$suite: no udev rule"
     inside test -f /usr/share/man/man1/qvprt-cli.1.gz || fail "$suite: no manual page"
 
-    inside sh -c 'mkdir -p /tmp/fb /tmp/run && chmod 700 /tmp/run && export XDG_RUNTIME_DIR=/tmp/run &&
-        xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir /tmp/fb" sh -c "
-            qvprt >/var/tmp/qvprt/qvprt.log 2>&1 & p=\$!; sleep 8
-            kill -0 \$p || exit 1; cp /tmp/fb/Xvfb_screen0 /var/tmp/qvprt/screen.xwd; kill \$p"' ||
-        { cat "$try/var/tmp/qvprt/qvprt.log" >&2; fail "$suite: qvprt did not stay up under xvfb-run"; }
+    # The window under a bare X server inside; this machine's xdotool answers the start-up message
+    # (no printer here) as a user would, through the server's abstract socket, which this machine
+    # shares (-ac: without the cookie inside).
+    display=90
+    while grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix || [ -e "/tmp/.X11-unix/X$display" ]; do
+        display=$((display + 1))
+    done
+    inside sh -c "mkdir -p /tmp/fb /tmp/run && chmod 700 /tmp/run && export XDG_RUNTIME_DIR=/tmp/run &&
+        xvfb-run -n $display -s '-screen 0 1280x1024x24 -fbdir /tmp/fb -ac' sh -c '
+            qvprt >/var/tmp/qvprt/qvprt.log 2>&1 & p=\$!
+            while [ ! -e /var/tmp/qvprt/stop ]; do sleep 0.2; done
+            cp /tmp/fb/Xvfb_screen0 /var/tmp/qvprt/screen.xwd; kill \$p'" &
+    shown=
+    for _ in $(seq 150); do
+        for w in $(DISPLAY=:$display xdotool search --onlyvisible --name '^QvprtTest$' 2>/dev/null); do
+            size=$(DISPLAY=:$display xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')
+            if [ "$size" = 1280x1024 ]; then
+                shown=$w
+            else
+                DISPLAY=:$display xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
+            fi
+        done
+        [ -n "$shown" ] && break
+        sleep 0.2
+    done
+    [ -n "$shown" ] && sleep 2
+    "${sudo_cmd[@]}" touch "$try/var/tmp/qvprt/stop"
+    wait $! || true
+    [ -n "$shown" ] || { cat "$try/var/tmp/qvprt/qvprt.log" >&2; fail "$suite: qvprt showed no window"; }
     mkdir -p build/bundle
     check_screen "$try/var/tmp/qvprt/screen.xwd" "build/bundle/screenshot-$suite-$arch.png" ||
         fail "$suite: the screenshot (build/bundle/screenshot-$suite-$arch.png) shows no window"
 
-    inside sh -c "apt-get -q -y purge $appid >/dev/null 2>&1 && apt-get -q -y autoremove --purge >/dev/null 2>&1"
+    inside sh -c "apt-get -q -y purge $appid >/dev/null 2>&1"
+    # What the install pulled in goes too, as check-package.sh does it (apt's autoremove keeps
+    # some of them).
+    mapfile -t pulled < <(snapshot | awk 'NF == 2 && $2 == "ii" { print $1 }' |
+        LC_ALL=C comm -13 <(awk 'NF == 2 && $2 == "ii" { print $1 }' "$expected/before-$suite") -)
+    if [ ${#pulled[@]} -gt 0 ]; then
+        inside apt-get -q -y purge "${pulled[@]}" >/dev/null 2>&1 || fail "$suite: could not purge ${pulled[*]}"
+    fi
     "${sudo_cmd[@]}" rm -rf "$try/var/tmp/qvprt"
     snapshot >"$expected/after-$suite"
-    if ! diff "$expected/before-$suite" "$expected/after-$suite" >"$expected/left"; then
-        cat "$expected/left" >&2
-        fail "$suite: the purge left the above behind"
-    fi
+    # Only what is there now and was not before counts (dpkg takes away an empty /opt with us).
+    left=$(LC_ALL=C comm -13 "$expected/before-$suite" "$expected/after-$suite")
+    [ -z "$left" ] || fail "$suite: the purge left behind: $left"
     echo "check-bundle: $suite $arch passed in $((SECONDS - start)) s"
 done
 echo "check-bundle: passed"
