@@ -2,7 +2,7 @@
 # Both install the Debian packages they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan bench package check-package clean
+.PHONY: deps configure build run test test-asan test-qt5 bench package check-package bundle check-bundle ci-older clean
 
 deps:
 	./scripts/install-deps.sh
@@ -24,6 +24,10 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Every test again with Qt 5.15 and GCC 10, inside a Debian 11 system made under build/roots/.
+test-qt5:
+	JOBS=$(JOBS) ./scripts/test-qt5.sh
+
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -37,5 +41,21 @@ package: deps
 check-package: deps
 	./scripts/check-package.sh
 
+# The self-contained package for glibc 2.31 and newer, built in Debian 11
+# (build/bundle/org.qvprt.qvprt_VERSION_ARCH.deb); ARCH=arm64 builds it under qemu.
+# check-bundle installs and tries it in clean Debian 11 and 13 systems.
+ARCH ?= $(shell dpkg --print-architecture)
+bundle:
+	JOBS=$(JOBS) ./scripts/bundle.sh $(ARCH)
+
+check-bundle: deps
+	./scripts/check-bundle.sh $(ARCH)
+
+# The systems older than this one, each step timed: the Qt 5.15 tests, the bundle and its tries.
+ci-older:
+	./scripts/ci-older.sh
+
+# --one-file-system: a Debian system under build/roots/ may still have this machine's folders
+# mounted inside while a command runs there.
 clean:
-	rm -rf build
+	rm -rf --one-file-system build

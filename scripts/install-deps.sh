@@ -2,19 +2,25 @@
 # Installs the Debian packages the build, the tests and the program need, and those that make and
 # check the .deb (python3 writes the man page; dpkg-dev and file find the package's dependencies;
 # man-db, desktop-file-utils and xdotool check what it installs).
-# Does nothing when they are all present; uses sudo when not run as root.
+# QVPRT_QT_MAJOR=5 takes Qt 5.15 in place of Qt 6 (Debian 11). Does nothing when they are all
+# present; uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
+  libgl-dev
   libusb-1.0-0-dev umockdev libumockdev-dev
   libgsf-1-dev libzip-dev
   fonts-arphic-uming fonts-dejavu-core python3-fonttools xvfb xauth
   python3 man-db desktop-file-utils
   dpkg-dev file xdotool
 )
+if [ "${QVPRT_QT_MAJOR:-6}" = 5 ]; then
+  packages+=(qtbase5-dev libqt5svg5-dev qttranslations5-l10n)
+else
+  packages+=(qt6-base-dev qt6-svg-dev qt6-translations-l10n)
+fi
 if [ "${QVPRT_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 #include "printing/job_stream.h"
 #include "text/gbk.h"
@@ -140,9 +141,10 @@ namespace {
 // A table's cells in GBK, converted once per table: every new row shows them.
 template <const auto& Table>
 const std::string& TableCellGbk(int position) {
+    using TableType = std::remove_cvref_t<decltype(Table)>;
     static const auto cells = [] {
-        std::array<std::string, Table.size()> v;
-        for (int i = 0; i < Table.size(); ++i) {
+        std::array<std::string, TableType::size()> v;
+        for (int i = 0; i < TableType::size(); ++i) {
             v[static_cast<std::size_t>(i)] = gbk(Table.at(i).cell());
         }
         return v;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "compat/charconv.h"
 #include "files/sheet_xml.h"
 
 namespace qvprt::files::sheet {
@@ -291,7 +292,7 @@ bool parse_double(QStringView s, double& v) {
     if (b != e && *b == '+') {
         ++b;
     }
-    const auto [end, ec] = std::from_chars(b, e, v);
+    const auto [end, ec] = compat::from_chars(b, e, v);
     return ec == std::errc() && end == e && b != e;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "compat/qt.h"
+
 namespace qvprt::files::sheet {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compat/qt.h"
 #include "files/sheet_parts.h"
 
 namespace qvprt::files {
@@ -433,7 +434,7 @@ std::string valid_utf8(std::string_view s) {
     if (is_utf8(s)) {
         return std::string(s);
     }
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toStdString();
+    return QString::fromUtf8(s.data(), static_cast<qt_size>(s.size())).toStdString();
 }
 
 }  // namespace sheet

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "compat/charconv.h"
 #include "files/sheet_xml.h"
 
 namespace qvprt::files::sheet {
@@ -89,14 +90,14 @@ bool unescape(std::string& s) {
     if (s.find("_x") == std::string::npos) {
         return true;
     }
-    const QString in = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const QString in = QString::fromUtf8(s.data(), static_cast<qt_size>(s.size()));
     QString out;
     out.reserve(in.size());
     auto hex = [](QChar c) {
         const char16_t u = c.unicode();
         return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
     };
-    for (qsizetype i = 0; i < in.size(); ++i) {
+    for (qt_size i = 0; i < in.size(); ++i) {
         if (in[i] == u'_' && i + 6 < in.size() && in[i + 1] == u'x' && hex(in[i + 2]) &&
             hex(in[i + 3]) && hex(in[i + 4]) && hex(in[i + 5]) && in[i + 6] == u'_') {
             out += QChar(static_cast<char16_t>(in.mid(i + 2, 4).toUShort(nullptr, 16)));
@@ -119,7 +120,7 @@ bool parse_double(std::string_view s, double& v) {
     while (!s.empty() && s.back() == ' ') {
         s.remove_suffix(1);
     }
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    const auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "compat/qt.h"
 #include "files/sheet_zip.h"
 
 namespace qvprt::files::sheet {

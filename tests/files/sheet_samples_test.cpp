@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/qt.h"
 #include "files/sheet_reader.h"
 #include "sheet_samples.h"
 #include "text/gbk.h"
@@ -95,8 +96,7 @@ void check_sample(const std::string& name) {
     ASSERT_LE(rows.size(), r.sheet.rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t col = 0; col < 3; ++col) {
-            expect_cell(rows[i][static_cast<qsizetype>(col)].toObject(), r.sheet.rows[i][col],
-                        r.kind,
+            expect_cell(rows[i][static_cast<qt_size>(col)].toObject(), r.sheet.rows[i][col], r.kind,
                         "row " + std::to_string(i + 1) + " column " + static_cast<char>('A' + col));
         }
     }

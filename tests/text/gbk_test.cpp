@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace qvprt::text {
@@ -55,6 +56,90 @@ TEST(Gbk, EveryUserDefinedCodeMapsToPrivateUse) {
             EXPECT_EQ(encode_gbk(d.text).bytes, b);
         }
     }
+}
+
+// The whole two-byte table, both ways, folded into one number: the conversion must not change
+// with the system it runs on (each glibc release maps a few GB 18030 codes its own way).
+TEST(Gbk, TwoByteTableIsTheSameOnEverySystem) {
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    const auto mix = [&](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) {
+            hash ^= (v >> (8 * k)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    int decoded = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) {
+                continue;
+            }
+            const DecodeResult d =
+                decode_gbk(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            decoded += d.ok ? 1 : 0;
+            mix(d.ok ? d.text[0] : 0xFFFFFFFFu);
+        }
+    }
+    int encoded = 0;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const EncodeResult e = encode_gbk(std::u16string(1, static_cast<char16_t>(c)));
+        encoded += e.ok ? 1 : 0;
+        mix(e.ok ? static_cast<std::uint32_t>(static_cast<unsigned char>(e.bytes[0]) << 8 |
+                                              static_cast<unsigned char>(e.bytes[1]))
+                 : 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(decoded, 23940);
+    EXPECT_EQ(encoded, 23940);
+    EXPECT_EQ(hash, 0xca95e6020b34990eull);
+}
+
+// Codes that the editions of GB 18030 gave new characters keep their private-use meaning, and the
+// newer characters stay without a two-byte code.
+TEST(Gbk, CodesMovedBetweenEditionsKeepOneMeaning) {
+    const Pair pinned[] = {
+        {"\xa6\xd9", u"\ue78d"}, {"\xa6\xf3", u"\ue796"}, {"\xfe\x51", u"\ue816"},
+        {"\xfe\x59", u"\ue81e"}, {"\xfe\xa0", u"\ue864"},
+    };
+    for (const auto& p : pinned) {
+        SCOPED_TRACE(p.gbk);
+        EXPECT_EQ(decode_gbk(p.gbk).text, p.unicode);
+        EXPECT_EQ(encode_gbk(p.unicode).bytes, p.gbk);
+    }
+    for (const char16_t c : {u'\ufe10', u'\ufe19', u'\u9fb4', u'\u9fbb'}) {
+        EXPECT_FALSE(encode_gbk(std::u16string(1, c)).ok) << static_cast<int>(c);
+    }
+}
+
+TEST(Gbk, Utf8ConversionReplacesWhatIsNoCharacter) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"a\xff"
+         "b",
+         u"a\ufffdb"},
+        {"a\xc3", u"a\ufffd"},  // cut short at the end
+        {"a\xe4\xb8"
+         "b",
+         u"a\ufffd\ufffdb"},
+        {"\xed\xa0\x80x", u"\ufffd\ufffd\ufffdx"},            // a surrogate's code
+        {"\xc0\x80x", u"\ufffd\ufffdx"},                      // overlong
+        {"\xf4\x90\x80\x80x", u"\ufffd\ufffd\ufffd\ufffdx"},  // beyond U+10FFFF
+        {"\xf0\x9f\x98\x80", u"\U0001F600"},
+        {"\xe4\xb8\xad\x80z", u"中\ufffdz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16);
+    }
+    EXPECT_EQ(utf16_to_utf8(u"中\U0001F600"), "中\xf0\x9f\x98\x80");
+    EXPECT_EQ(utf16_to_utf8(u"a\xd800"
+                            u"b"),
+              "a?b");
 }
 
 TEST(Gbk, EncodeRefusesCharactersWithoutTwoByteCode) {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "compat/qt.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/preview/MyPrintView.h"
 #include "ui_helpers.h"
@@ -127,7 +128,7 @@ class LoadTest : public QObject {
         QVERIFY(job.open(QIODevice::ReadOnly));
         const QByteArray expected = job.readAll();
         QVERIFY(expected == QByteArray(reinterpret_cast<const char*>(printed.data()),
-                                       static_cast<qsizetype>(printed.size())));
+                                       static_cast<qt_size>(printed.size())));
         Stage("printed, as qvprt-cli prints the file");
 
         // Every other row ticked, from the first: those go.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compat/qt_gui.h"
 #include "layout/symbol_table.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
@@ -125,7 +126,7 @@ void CDqfh::OnOk() {
 }
 
 void CDqfh::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = event_position(*event).toPoint();
     if (m_picker.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
         ShowSymbols();
     }

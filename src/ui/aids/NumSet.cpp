@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compat/qt.h"
 #include "ui/grid/MyEdit.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
@@ -162,7 +163,7 @@ void CNumSet::OnOk() {
         CheckedType(), ToGbkLossy(m_startEdit->text()), ToGbkLossy(m_endEdit->text()));
     if (const auto* refusal = std::get_if<std::string_view>(&r)) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
-                        QString::fromUtf8(refusal->data(), static_cast<qsizetype>(refusal->size())),
+                        QString::fromUtf8(refusal->data(), static_cast<qt_size>(refusal->size())),
                         QMessageBox::NoButton, this);
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "compat/qt.h"
 #include "ui/aids/Dqfh.h"
 #include "ui/aids/NumSet.h"
 #include "ui/qt_text.h"
@@ -35,7 +36,7 @@ QMessageBox::Icon ToQt(editor::MessageIcon icon) {
 QStringList NameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    for (qt_size i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) {
             continue;
         }

@@ -2,12 +2,12 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 
+#include "compat/qt.h"
 #include "ui/editor/QvprtTestDlg.h"
 #include "ui/style.h"
 #include "ui/symbol_font.h"
@@ -71,8 +71,7 @@ void InitAppearance(QApplication& app) {
     // The program's own texts are Chinese whatever the locale; Qt's own (the file dialogs,
     // "Cancel") follow with its Chinese translation where the system has it.
     auto* qt_chinese = new QTranslator(&app);
-    if (qt_chinese->load(QStringLiteral("qtbase_zh_CN"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (qt_chinese->load(QStringLiteral("qtbase_zh_CN"), qt_translations_path())) {
         QCoreApplication::installTranslator(qt_chinese);
     } else {
         delete qt_chinese;

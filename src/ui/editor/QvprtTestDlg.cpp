@@ -368,7 +368,7 @@ void CQvprtTestDlg::BuildControls() {
         combo->setObjectName(QString::number(static_cast<int>(b.id)));
         controls_[static_cast<int>(b.id)] = combo;
         const Control id = b.id;
-        connect(combo, &QComboBox::activated, this,
+        connect(combo, qOverload<int>(&QComboBox::activated), this,
                 [this, id](int position) { OnBoxActivated(id, position); });
     }
     auto* font_library = new QComboBox(this);

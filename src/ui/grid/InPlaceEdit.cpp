@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include "compat/qt_gui.h"
 #include "model/text_codes.h"
 #include "text/gbk.h"
 #include "ui/grid/MyListCtrl.h"
@@ -56,7 +57,7 @@ bool CInPlaceEdit::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         // Undo and redo go to the window's job history once the edit has none of its own left.
-        const QKeyCombination keys = k->keyCombination();
+        const QKeyCombination keys = key_combination(*k);
         const bool undo = keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
         const bool redo =
             keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "compat/qt_gui.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/qt_text.h"
 
@@ -235,7 +236,7 @@ void CMyListCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     int column = 0;
-    const int row = CellFromPoint(event->position().toPoint(), &column);
+    const int row = CellFromPoint(event_position(*event).toPoint(), &column);
     MoveCursor(row, column);
     if (row < 0) {
         return;

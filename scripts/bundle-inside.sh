@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Second half of bundle.sh, run inside the Debian 11 system with the checkout at /src: builds the
+# programs with Qt 5.15, lays them out as a UOS application under /opt/apps/APPID with the
+# libraries a desktop may lack, and makes the .deb in /build/bundle/out.
+set -euo pipefail
+appid=org.qvprt.qvprt
+arch=$(dpkg --print-architecture)
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+build=/build/bundle-build
+stage=/build/bundle/stage
+out=/build/bundle/out
+jobs=${JOBS:-$(nproc)}
+
+mkdir -p "$build"
+cmake -S /src -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVPRT_QT_MAJOR=5 \
+    -DQVPRT_BUILD_TESTS=OFF -DQVPRT_BUILD_BENCH=OFF >"$build.configure.log" ||
+    { cat "$build.configure.log"; exit 1; }
+nice -n 10 cmake --build "$build" -j "$jobs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+rm -rf "$stage" "$out"
+mkdir -p "$out"
+cmake --install "$build" --prefix "$stage/install" --strip >/dev/null
+root=$stage/root
+app=$root/opt/apps/$appid
+files=$app/files
+mkdir -p "$files/bin" "$files/lib" "$files/plugins" "$app/entries/applications" \
+    "$root/usr/bin" "$root/usr/share/applications" "$root/usr/share/man/man1" \
+    "$root/lib/udev/rules.d" "$root/usr/share/doc/$appid"
+cp "$stage/install/bin/qvprt" "$stage/install/bin/qvprt-cli" "$files/bin/"
+
+# The plugins the window loads: the X11 platform with its GL integrations, SVG icons and images,
+# and the input methods Qt itself carries.
+qt_plugins=/usr/lib/$triplet/qt5/plugins
+for p in platforms/libqxcb.so xcbglintegrations/libqxcb-glx-integration.so \
+    xcbglintegrations/libqxcb-egl-integration.so imageformats/libqsvg.so \
+    iconengines/libqsvgicon.so platforminputcontexts/libcomposeplatforminputcontextplugin.so \
+    platforminputcontexts/libibusplatforminputcontextplugin.so; do
+    mkdir -p "$files/plugins/$(dirname "$p")"
+    cp "$qt_plugins/$p" "$files/plugins/$p"
+done
+printf '[Paths]\nPrefix = ..\nPlugins = plugins\n' >"$files/bin/qt.conf"
+
+# What stays with the system: the C library, the C++ runtime (every system of glibc 2.31 or newer
+# has GCC 10's or newer, and a newer one must win so that a newer Mesa loads), and the X11, xcb,
+# GL, font and GLib libraries of every desktop, with what they pull in. The Depends names them.
+system_lib='^(ld-linux.*|linux-vdso.*|libc|libm|libdl|libpthread|librt|libresolv|libutil|libstdc\+\+|libgcc_s|libX11|libXau|libXdmcp|libXext|libXrender|libXi|libxcb.*|libxkbcommon.*|libGL|libGLX|libGLdispatch|libEGL|libOpenGL|libfontconfig|libfreetype|libharfbuzz|libgraphite2|libpng16|libexpat|libz|libbz2|liblzma|libzstd|liblz4|libglib-2\.0|libgobject-2\.0|libgio-2\.0|libgmodule-2\.0|libgthread-2\.0|libpcre|libffi|libmount|libblkid|libselinux|libuuid|libdbus-1|libudev|libsystemd|libbsd|libmd|libcap|libgcrypt|libgpg-error|libgnutls|libnettle|libhogweed|libgmp|libp11-kit|libtasn1|libidn2|libunistring|libbrotli.*)\.so'
+bundle_deps() {
+    ldd "$1" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r lib; do
+        base=$(basename "$lib")
+        if [[ ! $base =~ $system_lib ]] && [ ! -e "$files/lib/$base" ]; then
+            cp -L "$lib" "$files/lib/$base"
+            echo "$files/lib/$base"
+        fi
+    done
+}
+mapfile -t queue < <(find "$files/bin" "$files/plugins" -type f -name '*' ! -name qt.conf)
+while [ ${#queue[@]} -gt 0 ]; do
+    next=()
+    for f in "${queue[@]}"; do
+        mapfile -t -O "${#next[@]}" next < <(bundle_deps "$f")
+    done
+    queue=("${next[@]}")
+done
+# Found beside each program through a relative RUNPATH, never through LD_LIBRARY_PATH.
+for f in "$files"/bin/qvprt "$files"/bin/qvprt-cli; do patchelf --set-rpath '$ORIGIN/../lib' "$f"; done
+for f in "$files"/lib/*; do patchelf --set-rpath '$ORIGIN' "$f"; done
+for f in "$files"/plugins/*/*.so; do patchelf --set-rpath '$ORIGIN/../../lib' "$f"; done
+strip --strip-unneeded "$files"/lib/* "$files"/plugins/*/*.so
+chmod 644 "$files"/lib/* "$files"/plugins/*/*.so
+
+# Each bundled library's licence, from the package it came from.
+for f in "$files"/lib/*; do
+    pkg=$(dpkg -S "/usr/lib/$triplet/$(basename "$f")" 2>/dev/null | head -n1 | cut -d: -f1) ||
+        pkg=$(dpkg -S "/lib/$triplet/$(basename "$f")" | head -n1 | cut -d: -f1)
+    mkdir -p "$files/share/doc/$pkg"
+    cp "/usr/share/doc/$pkg/copyright" "$files/share/doc/$pkg/copyright"
+done
+
+# The entry and the icons under the application's own name.
+sed -e "s|^Exec=qvprt$|Exec=/opt/apps/$appid/files/bin/qvprt|" -e "s|^Icon=qvprt$|Icon=$appid|" \
+    "$stage/install/share/applications/qvprt.desktop" >"$app/entries/applications/$appid.desktop"
+(cd "$stage/install/share/icons" && find hicolor -type f) | while read -r icon; do
+    dest=$app/entries/icons/$(dirname "$icon")/$appid.${icon##*.}
+    mkdir -p "$(dirname "$dest")" "$root/usr/share/icons/$(dirname "$icon")"
+    cp "$stage/install/share/icons/$icon" "$dest"
+    ln -s "/opt/apps/$appid/entries/icons/$(dirname "$icon")/$appid.${icon##*.}" \
+        "$root/usr/share/icons/$(dirname "$icon")/$appid.${icon##*.}"
+done
+cat >"$app/info" <<INFO
+{
+  "appid": "$appid",
+  "name": "QVark 标签打印",
+  "version": "$version",
+  "arch": ["$arch"],
+  "permissions": {
+    "autostart": false,
+    "notification": false,
+    "trayicon": false,
+    "clipboard": true,
+    "account": false,
+    "bluetooth": false,
+    "camera": false,
+    "audio_record": false,
+    "installed_apps": false
+  }
+}
+INFO
+
+# What Debian, Ubuntu and Kylin users expect besides: the programs on PATH, the menu entry, the
+# manual page and the printer's access rule.
+ln -s "/opt/apps/$appid/files/bin/qvprt" "$root/usr/bin/qvprt"
+ln -s "/opt/apps/$appid/files/bin/qvprt-cli" "$root/usr/bin/qvprt-cli"
+ln -s "/opt/apps/$appid/entries/applications/$appid.desktop" \
+    "$root/usr/share/applications/$appid.desktop"
+cp "$stage/install/share/man/man1/qvprt-cli.1.gz" "$root/usr/share/man/man1/"
+cp "$stage/install/lib/udev/rules.d/60-qvprt-printer.rules" "$root/lib/udev/rules.d/"
+cp "$stage/install/share/doc/qvprt/copyright" "$root/usr/share/doc/$appid/copyright"
+
+# The Depends: what the programs and the bundled libraries need from the system (DEBIAN/ tells
+# dpkg-shlibdeps where the package's root is, for $ORIGIN).
+mkdir -p "$stage/shlibs/debian" "$root/DEBIAN"
+printf 'Source: qvprt\n\nPackage: %s\nArchitecture: any\n' "$appid" >"$stage/shlibs/debian/control"
+mapfile -t elves < <(find "$files/bin" "$files/lib" "$files/plugins" -type f ! -name qt.conf)
+depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "${elves[@]}" 2>"$stage/shlibdeps.log" |
+    sed -n 's/^shlibs:Depends=//p') || { cat "$stage/shlibdeps.log" >&2; exit 1; }
+[ -n "$depends" ] || { cat "$stage/shlibdeps.log" >&2; exit 1; }
+
+cp /src/resources/linux/postinst /src/resources/linux/postrm "$root/DEBIAN/"
+chmod 755 "$root/DEBIAN/postinst" "$root/DEBIAN/postrm"
+size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
+cat >"$root/DEBIAN/control" <<CONTROL
+Package: $appid
+Version: $version
+Architecture: $arch
+Maintainer: qvprt developers
+Installed-Size: $size
+Depends: $depends
+Recommends: fonts-arphic-uming
+Conflicts: qvprt
+Section: utils
+Priority: optional
+Description: label editor for a wire-marker printer (with its own Qt)
+ qvprt edits wire numbers, terminal names and labels and prints them on a
+ small wire-marker printer (PVC sleeve tube, flat labels, heat-shrink tube)
+ over USB. qvprt-cli runs the same editor without a window, for scripts.
+ .
+ This package carries Qt 5.15 and the other libraries it needs under
+ /opt/apps/$appid, for systems with glibc 2.31 or newer.
+CONTROL
+dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${appid}_${version}_$arch.deb" >/dev/null
+echo "$out/${appid}_${version}_$arch.deb"
