@@ -825,6 +825,46 @@ class WindowTest : public QObject {
         QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
+    // The other keys of the grid and the window: Shift+Tab goes back a cell, Ctrl+P prints,
+    // Ctrl+O opens the chooser, Ctrl+N starts a new job, and after 上标 the editor is open again
+    // behind the mark with nothing selected, so the next character typed follows it.
+    void moreKeysOfTheWindow() {
+        w->ClickCell(0, COL_TEXT);
+        Type(w->Editor(), QStringLiteral("W1"));
+        QTest::keyClick(w->Editor(), Qt::Key_Tab);
+        QCOMPARE(w->Editor()->column(), COL_TEXT2);
+        QTest::keyClick(w->Editor(), Qt::Key_Backtab);
+        QCOMPARE(w->Editor()->column(), COL_TEXT);
+        QCOMPARE(w->Editor()->text(), QStringLiteral("W1"));
+
+        // 上标 from the toolbar: the mark is committed, and the editor opens on the cell again.
+        w->dlg->command(ID_SUPERSCRIPT)->trigger();
+        QTRY_VERIFY(w->Editor() != nullptr);
+        QCOMPARE(w->Editor()->column(), COL_TEXT);
+        QVERIFY(!w->Editor()->hasSelectedText());
+        QCOMPARE(w->Editor()->cursorPosition(), w->Editor()->text().size());
+        Type(w->Editor(), QStringLiteral("2"));
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+
+        QTest::keyClick(w->grid(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(w->printer.jobs().size(), std::size_t{1});
+        // The status window has come and gone; the main window is the active one again, as the
+        // window manager makes it.
+        QApplication::setActiveWindow(w->dlg.get());
+
+        w->prompts.files.push_back(std::nullopt);  // the chooser cancelled
+        QTest::keyClick(w->grid(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{1});
+        QVERIFY(!w->prompts.unexpected);
+
+        w->prompts.three_way = {Answer::No};  // the job differs: 否 drops it
+        QTest::keyClick(w->grid(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w->editor().grid().GetItemCount(), 1);
+        QCOMPARE(w->Cell(0, COL_TEXT), QString());
+        QVERIFY(!w->dlg->isWindowModified());
+        QVERIFY(!w->prompts.unexpected);
+    }
+
     // Tab goes through the window as it reads, top to bottom and left to right.
     void tabFollowsTheScreen() {
         const int order[] = {1004, 1005, 1016, 1007, 1024, 1026, 1032, 1039, 1040, 1019, 1030,
