@@ -71,7 +71,9 @@ void InitAppearance(QApplication& app) {
     // The program's own texts are Chinese whatever the locale; Qt's own (the file dialogs,
     // "Cancel") follow with its Chinese translation where the system has it.
     auto* qt_chinese = new QTranslator(&app);
-    if (qt_chinese->load(QStringLiteral("qtbase_zh_CN"), qt_translations_path())) {
+    // Qt 6 names its catalog qtbase_zh_CN; Qt 5.15 as Debian 11 has it, only qt_zh_CN.
+    if (qt_chinese->load(QStringLiteral("qtbase_zh_CN"), qt_translations_path()) ||
+        qt_chinese->load(QStringLiteral("qt_zh_CN"), qt_translations_path())) {
         QCoreApplication::installTranslator(qt_chinese);
     } else {
         delete qt_chinese;
