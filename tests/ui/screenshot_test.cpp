@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "text/gbk.h"
 #include "ui/aids/NumSet.h"
@@ -160,7 +161,14 @@ class ScreenshotTest : public QObject {
             dialog->reject();
         });
         QVERIFY(!prompts.ChooseOpenFile(chooser).has_value());
+        const bool open_in_chinese =
+            std::any_of(buttons.begin(), buttons.end(),
+                        [](const QString& b) { return b.startsWith(QStringLiteral("打开")); });
+        QVERIFY2(open_in_chinese, qPrintable(buttons.join(u',')));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // Qt 5.15's Chinese catalog (Debian 11) leaves the standard "Cancel" untranslated.
         QVERIFY2(buttons.contains(QStringLiteral("取消")), qPrintable(buttons.join(u',')));
+#endif
     }
 
     // Symbols and both script marks, as the picker and the mark commands leave them in a cell,
