@@ -238,20 +238,10 @@ void Editor::Initialize() {
 }
 
 void Editor::NewJob() {
-    if (IsModified()) {
-        switch (prompts_.AskYesNoCancel(text::gbk("当前内容尚未保存，是否保存？"),
-                                        std::string(kAppTitle))) {
-            case Answer::Yes:
-                SaveProjectFile();
-                if (last_outcome_ != Outcome::Done) {
-                    return;  // a cancelled or failed save keeps the job
-                }
-                break;
-            case Answer::No:
-                break;
-            case Answer::Cancel:
-                return;
-        }
+    // The same question as closing the window: 是 saves (a cancelled or failed save keeps the
+    // job), 否 drops it, 取消 stays.
+    if (!ConfirmClose()) {
+        return;
     }
     const Step step(*this, "新建");
     view_.CommitCellEditor();

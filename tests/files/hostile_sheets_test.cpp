@@ -29,7 +29,8 @@ SheetResult parse(const Bytes& b) {
     return parse_sheet(b, "t");
 }
 
-// The small ones seed the fuzz targets' corpora (when QVPRT_CORPUS_DIR is set), named by kind.
+// With QVPRT_CORPUS_DIR set, the small inputs are also written there as starting files for the
+// fuzzers, one file per kind of input.
 void keep_small(const char* what, const Bytes& b) {
     if (b.size() > 16384) {
         return;
