@@ -38,6 +38,8 @@ inline sheet::Parsed parse_fuzz_input(SheetKind kind, const std::uint8_t* data, 
     switch (kind) {
         case SheetKind::Csv:
         case SheetKind::Unknown:
+        case SheetKind::Html:
+        case SheetKind::Xml2003:
             return sheet::parse_csv({data, size});
         case SheetKind::Xls:
             if (size >= 8 && std::memcmp(data, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {

@@ -95,7 +95,15 @@ Parsed parse_zip(Bytes bytes, SheetKind& kind) {
 
 }  // namespace sheet
 
-SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path) {
+const SheetCell& cell_at(const SheetRow& row, int column) {
+    static const SheetCell empty;
+    return column >= 0 && static_cast<std::size_t>(column) < row.size()
+               ? row[static_cast<std::size_t>(column)]
+               : empty;
+}
+
+SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path,
+                        const ReadOptions& /*options*/) {
     using namespace sheet;
     SheetResult r;
     Parsed p;
@@ -128,11 +136,12 @@ SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view pa
         r.message = sheet_error_message(p.error, path, p.d1, p.d2);
     } else {
         r.sheet = std::move(p.sheet);
+        r.sheet_names = {r.sheet.name};
     }
     return r;
 }
 
-SheetResult read_sheet(const std::string& path) {
+SheetResult read_sheet(const std::string& path, const ReadOptions& options) {
     auto failed_with = [&](SheetError e, const std::string& d1) {
         SheetResult r;
         r.error = e;
@@ -150,7 +159,7 @@ SheetResult read_sheet(const std::string& path) {
         case WholeFile::Failure::TooLarge:
             return failed_with(SheetError::TooLarge, std::to_string(kMaxSheetFileBytes >> 20));
     }
-    return parse_sheet(file.bytes, path);
+    return parse_sheet(file.bytes, path, options);
 }
 
 }  // namespace qvprt::files

@@ -13,8 +13,16 @@
 
 namespace qvprt::files {
 
+// Rows one import reads from its first row, as A1:C1000 of the sheet when it starts at row 1.
 inline constexpr int kSheetRows = 1000;
 inline constexpr int kSheetColumns = 3;
+// Rows kept of one sheet: room for a list of kSheetRows below up to as many rows of titles and
+// headings; a sheet with data further down says so (Sheet::more_rows) instead of losing it quietly.
+inline constexpr int kMaxSheetRow = 2 * kSheetRows;
+// Columns a template can name: A to ZZ.
+inline constexpr int kMaxSheetColumns = 702;
+// Cells kept of one sheet, the empty ones inside a row counted too: 2000 rows of 200 columns.
+inline constexpr long long kMaxSheetCells = 400'000;
 // No wire list comes near these; larger files and parts are refused before they cost time.
 inline constexpr long long kMaxSheetFileBytes = 64LL << 20;
 inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
@@ -41,7 +49,12 @@ inline constexpr long long kMaxSheetsInBook = 32'767;
 inline constexpr std::size_t kMaxTableEntries = 65'536;
 inline constexpr std::size_t kMaxStyleConditions = 64;
 
-enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods };
+// Csv is any delimited text (comma, semicolon or tab); Html a web page's tables, which web
+// systems save as ".xls"; Xml2003 Excel's XML Spreadsheet 2003.
+enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods, Html, Xml2003 };
+
+enum class Delimiter { Auto, Comma, Semicolon, Tab };
+enum class TextEncoding { Auto, Utf8, Gbk, Utf16Le, Utf16Be };
 
 enum class CellType { Empty, String, Number, Date, Bool, Error };
 
@@ -80,11 +93,22 @@ struct SheetCell {
 
 using SheetRow = std::array<SheetCell, kSheetColumns>;
 
+// Column `column` (0 is A) of a row; an empty cell past the row's last one.
+const SheetCell& cell_at(const SheetRow& row, int column);
+
 struct Sheet {
     std::string name;  // UTF-8; the active sheet's name, empty for a CSV file
     // Workbooks: rows 1..1000 (rows[0] is row 1), without the empty rows after the last used one.
     // CSV: the records in file order, until 1000 records have text in A or B.
     std::vector<SheetRow> rows;
+    bool more_rows = false;  // the sheet has data below the last row kept
+};
+
+// What to read: which sheet, and how to take a text file.
+struct ReadOptions {
+    int sheet = -1;  // index in the workbook's order; -1: the active sheet
+    Delimiter delimiter = Delimiter::Auto;
+    TextEncoding encoding = TextEncoding::Auto;
 };
 
 enum class SheetError {
@@ -110,13 +134,22 @@ struct SheetResult {
     std::string message;  // GBK, for a box captioned "提示"; empty on success
     SheetKind kind = SheetKind::Unknown;
     Sheet sheet;
+    // Every sheet's name in the workbook's order (a text file: one, the file's name), the one
+    // that opens first, and the one read.
+    std::vector<std::string> sheet_names;
+    int active_sheet = 0;
+    int sheet_index = 0;
+    // Text files: the delimiter and encoding the rows were read with, found or as asked.
+    Delimiter delimiter = Delimiter::Auto;
+    TextEncoding encoding = TextEncoding::Auto;
 
     bool ok() const { return error == SheetError::None; }
 };
 
 // `path` is UTF-8.
-SheetResult read_sheet(const std::string& path);
+SheetResult read_sheet(const std::string& path, const ReadOptions& options = {});
 // The same for bytes already read; `path` only names the file in messages.
-SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path);
+SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path,
+                        const ReadOptions& options = {});
 
 }  // namespace qvprt::files
