@@ -27,6 +27,8 @@ struct FileChooser {
     bool must_exist = false;
 };
 
+class ImportSession;
+
 class Prompts {
   public:
     virtual ~Prompts() = default;
@@ -41,6 +43,10 @@ class Prompts {
     virtual std::optional<std::string> ChooseSymbols() = 0;
     // The serial-number dialog, opened with the current record's type and range; nothing on Cancel.
     virtual std::optional<SerialChoice> ChooseSerial(const SerialChoice& current) = 0;
+    // The import settings (导入设置), run modally on a file already read: the user changes the
+    // session's options and sees its plan; true on 确定. A front end without the dialog takes
+    // the options as they stand.
+    virtual bool ConfigureImport(ImportSession& /*session*/) { return true; }
 };
 
 // Controls whose state the view mirrors from the editor when the editor reports a change.
