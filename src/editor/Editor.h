@@ -18,6 +18,7 @@
 #include "editor/JobHistory.h"
 #include "editor/SegmentGrid.h"
 #include "editor/controls.h"
+#include "editor/import_plan.h"
 #include "editor/import_rows.h"
 #include "editor/ports.h"
 #include "editor/serial_numbers.h"
@@ -156,8 +157,17 @@ class Editor {
     // 32783 "Excel导入": a workbook (.xls, .xlsx, .ods) or a CSV file, told apart by content.
     void OnExcelImport();
     // The import of a file already chosen, as the command runs it after its chooser (`path` is
-    // UTF-8). A workbook's rows go over the grid's rows and beyond; a CSV file's replace them.
+    // UTF-8): the file is read once, the import settings (Prompts::ConfigureImport) shown on it,
+    // and the plan they give written as one undo step. By default a workbook's rows go over the
+    // grid's rows and beyond; a text file's replace them.
     void ImportSpreadsheet(const std::string& path);
+    // The options the next import starts from, the sheet and the text file's delimiter and
+    // encoding included (those otherwise go back to automatic for another file). The import
+    // settings keep what the user chose there while the program runs.
+    void SetImportOptions(const ImportOptions& options);
+    const ImportOptions& import_options() const { return import_options_; }
+    // The plan the last import worked from once its settings were accepted, written or not.
+    const std::optional<ImportPlan>& last_import_plan() const { return last_import_plan_; }
     // Text (UTF-8) pasted into the grid while no cell editor is open. A range of cells goes in as
     // a workbook's rows do, from the current row down; a single value into the current text cell.
     void PasteText(std::string_view utf8);
@@ -301,10 +311,20 @@ class Editor {
     model::SegmentNode* ImportTarget(int row, ImportCursor& cursor);
     void write_import_row(model::SegmentNode& n, int index, const std::string& line1,
                           const std::string& line2, int repeat);
-    // Writes the planned rows until one brings the job to the printer's limit; that row is put
-    // back as it was. Answers the number of rows written.
-    int WriteImportRows(const ImportPlan& plan, bool& size_reached);
-    void ReportImport(const ImportPlan& plan, int written, bool size_reached);
+    // A written row's record fitted as a typed one is: the font library's scaling, the automatic
+    // font size of a fixed length, the measure.
+    void FitImported(model::SegmentNode& n, int index);
+    // What the plan needs of the open job.
+    GridShape ImportGridShape() const;
+    // Writes the plan's markers. `fallback_row` is the row fitted after a row whose markers were
+    // all refused while none is written yet (the row current before the import), or -1.
+    // Answers the number written.
+    int WriteImportRows(const ImportPlan& plan, int fallback_row);
+    void ReportImport(const ImportPlan& plan);
+    ImportOptions import_options_;
+    // The file the options' sheet, delimiter and encoding were chosen for; empty: the next file.
+    std::string import_options_file_;
+    std::optional<ImportPlan> last_import_plan_;
     void PasteValue(const std::string& utf8);
 
     void ShowMessage(std::string_view utf8_text, std::string_view utf8_caption,

@@ -4,8 +4,11 @@
 
 #include "editor/Editor.h"
 #include "editor/format.h"
+#include "editor/import_plan.h"
 #include "editor/import_rows.h"
+#include "editor/import_session.h"
 #include "files/file_messages.h"
+#include "files/read_whole_file.h"
 #include "files/sheet_reader.h"
 #include "layout/measure.h"
 #include "printing/job_stream.h"
@@ -50,72 +53,116 @@ void Editor::write_import_row(SegmentNode& n, int index, const std::string& line
         n.font_size = model::kMaxDoubleLineFontSize;
         grid_.SetCellText(index, COL_FONTSIZE, std::to_string(model::kMaxDoubleLineFontSize));
     }
+    FitImported(n, index);
+}
 
-    // Fitted as a typed row would be, in both paths.
+void Editor::FitImported(SegmentNode& n, int index) {
     n.char_scale = controls_.external_font ? model::kExternalFontScale : 0;
     grid_.SetCellText(index, COL_SCALE, ScaleText(n.char_scale));
     Refit(n);
     layout::MeasureSegment(n, settings_);
 }
 
-int Editor::WriteImportRows(const ImportPlan& plan, bool& size_reached) {
-    size_reached = false;
+GridShape Editor::ImportGridShape() const {
+    GridShape g;
+    for (const SegmentNode* n = segments_.head(); n != nullptr; n = n->next) {
+        g.row_bytes.push_back(printing::encoded_record_size(*n));
+        g.row_enabled.push_back(n->enabled != 0 ? 1 : 0);
+    }
+    g.new_row_enabled = SegmentNode{}.enabled != 0;
+    g.job_bytes = segments_.empty() ? static_cast<int>(model::kStreamMinBytes)
+                                    : printing::encoded_job_size(segments_.head());
+    g.max_rows = model::kMaxRows;
+    return g;
+}
+
+int Editor::WriteImportRows(const ImportPlan& plan, int fallback_row) {
+    // The plan counted the job's size as these writes change it; the count here only guards
+    // against a grid that changed since.
     int job_bytes = segments_.empty() ? static_cast<int>(model::kStreamMinBytes)
                                       : printing::encoded_job_size(segments_.head());
     ImportCursor cursor;
     int written = 0;
+    SegmentNode* last = nullptr;
+    int last_index = -1;
     SegmentGrid::Batch batch(grid_);
-    for (const ImportRow& r : plan.rows) {
-        const int rows_before = grid_.GetItemCount();
-        SegmentNode* n = ImportTarget(r.row, cursor);
-        if (n == nullptr) {
-            break;
-        }
-        const int index = r.row - 1;
-        const bool existed = index < rows_before;
-        // What the row held, to put back when it brings the job over the printer's limit.
-        const SegmentNode old = *n;
-        std::array<std::string, kGridColumns> old_cells;
-        if (existed) {
-            for (int col = COL_CURRENT; col < kGridColumns; ++col) {
-                old_cells[col] = grid_.GetItemText(index, col);
+    for (const PlannedRow& row : plan.rows) {
+        bool refused = row.marker_count > 0;
+        for (int k = 0; k < row.marker_count; ++k) {
+            const PlannedMarker& m = plan.markers[static_cast<std::size_t>(row.first_marker + k)];
+            refused = refused &&
+                      (m.status == MarkerStatus::Overlong || m.status == MarkerStatus::Unprintable);
+            if (m.status != MarkerStatus::Written) {
+                continue;
             }
-        }
-        const int old_bytes = printing::encoded_record_size(*n);
-        write_import_row(*n, index, r.line1, r.line2, r.repeat);
-        job_bytes += printing::encoded_record_size(*n) - old_bytes;
-        if (printing::job_full_for_editing(job_bytes)) {
-            size_reached = true;
+            const int rows_before = grid_.GetItemCount();
+            SegmentNode* n = ImportTarget(m.grid_row, cursor);
+            if (n == nullptr) {
+                return written;
+            }
+            const int index = m.grid_row - 1;
+            const int old_bytes = printing::encoded_record_size(*n);
+            const SegmentNode old = *n;
+            std::array<std::string, kGridColumns> old_cells;
+            const bool existed = index < rows_before;
             if (existed) {
-                model::SegmentList::assign_fields(*n, old);
                 for (int col = COL_CURRENT; col < kGridColumns; ++col) {
-                    grid_.SetCellText(index, col, old_cells[col]);
+                    old_cells[col] = grid_.GetItemText(index, col);
                 }
             }
-            while (grid_.GetItemCount() > rows_before) {
-                EraseRow(grid_.GetItemCount() - 1);
+            write_import_row(*n, index, m.line1, m.line2, m.repeat);
+            job_bytes += printing::encoded_record_size(*n) - old_bytes;
+            if (printing::job_full_for_editing(job_bytes)) {
+                if (existed) {
+                    model::SegmentList::assign_fields(*n, old);
+                    for (int col = COL_CURRENT; col < kGridColumns; ++col) {
+                        grid_.SetCellText(index, col, old_cells[col]);
+                    }
+                }
+                while (grid_.GetItemCount() > rows_before) {
+                    EraseRow(grid_.GetItemCount() - 1);
+                }
+                return written;
             }
-            break;
+            ++written;
+            last = n;
+            last_index = index;
         }
-        ++written;
+        // After a row left out as too long (or unprintable), the record written last is fitted
+        // again, or, before any, the row that was current.
+        if (refused) {
+            if (last != nullptr) {
+                FitImported(*last, last_index);
+            } else if (SegmentNode* n = fallback_row >= 0 ? segments_.at(fallback_row) : nullptr) {
+                FitImported(*n, fallback_row);
+            }
+        }
     }
     return written;
 }
 
-void Editor::ReportImport(const ImportPlan& plan, int written, bool size_reached) {
-    if (size_reached) {
-        ShowMessage(Format("已经超出最大打印量！已导入%d段，其余未导入。", written), "提示");
+void Editor::ReportImport(const ImportPlan& plan) {
+    if (plan.job_full) {
+        ShowMessage(Format("已经超出最大打印量！已导入%d段，其余未导入。", plan.written), "提示");
     }
     if (overlong_count_ > 0) {
         ShowMessage(Format("共有%d段超长！每段最大长度%d！", overlong_count_, model::kMaxTextBytes),
                     "提示");
     }
-    if (plan.refused > 0) {
-        ShowMessage(Format("共有%d段含有无法打印的字符（GBK字符集中没有），未导入！", plan.refused),
-                    "提示");
+    if (plan.unprintable > 0) {
+        ShowMessage(
+            Format("共有%d段含有无法打印的字符（GBK字符集中没有），未导入！", plan.unprintable),
+            "提示");
     }
     if (plan.past_last_row > 0) {
         ShowMessage(Format("已经到最大行数！另有%d段未导入。", plan.past_last_row), "提示");
+    }
+    // Rows the import never read are told, so that a cut list is not taken for the whole one.
+    if (plan.end == ReadEnd::LastRow && plan.past_last_row == 0) {
+        ShowMessage(Format("已经到最大行数！表格第%d行起未导入。", plan.end_row), "提示");
+    }
+    if (plan.end == ReadEnd::RowsCut) {
+        ShowMessage(Format("表格第%d行以下还有内容，未读入。", plan.end_row), "提示");
     }
 }
 
@@ -134,53 +181,94 @@ void Editor::OnExcelImport() {
     ImportSpreadsheet(*chosen);
 }
 
+void Editor::SetImportOptions(const ImportOptions& options) {
+    import_options_ = options;
+    import_options_file_.clear();
+}
+
 void Editor::ImportSpreadsheet(const std::string& path) {
     const Step step(*this, "Excel导入");
     last_outcome_ = Outcome::Done;
     overlong_count_ = 0;
+    auto refuse = [this](const std::string& gbk_message) {
+        view_.HideStatus();
+        last_outcome_ = Outcome::FileError;
+        prompts_.ShowMessage(gbk_message, text::gbk("提示"), MessageIcon::Exclamation);
+    };
+
+    files::WholeFile file =
+        files::read_whole_file(path, static_cast<std::size_t>(files::kMaxSheetFileBytes));
+    switch (file.failure) {
+        case files::WholeFile::Failure::None:
+            break;
+        case files::WholeFile::Failure::Open:
+            return refuse(
+                files::sheet_error_message(files::SheetError::OpenFailed, path, file.reason));
+        case files::WholeFile::Failure::Read:
+            return refuse(
+                files::sheet_error_message(files::SheetError::ReadFailed, path, file.reason));
+        case files::WholeFile::Failure::TooLarge:
+            return refuse(
+                files::sheet_error_message(files::SheetError::TooLarge, path,
+                                           std::to_string(files::kMaxSheetFileBytes >> 20)));
+    }
+
+    // The sheet and a text file's delimiter and encoding belong to the file they were chosen for.
+    ImportOptions options = import_options_;
+    if (!import_options_file_.empty() && import_options_file_ != path) {
+        options.read = files::ReadOptions{};
+    }
+    // An open cell editor ends first, so that its text cannot land on an imported row and the
+    // plan sees the grid it is written into.
+    view_.CommitCellEditor();
+    ImportSession session(path, std::move(file.bytes), options, ImportGridShape());
+    if (!session.sheet().ok()) {
+        return refuse(session.sheet().message);
+    }
+    if (!prompts_.ConfigureImport(session)) {
+        last_outcome_ = Outcome::Cancelled;
+        return;
+    }
+    if (!session.plan()) {
+        return refuse(session.error());
+    }
+    import_options_ = session.options();
+    import_options_file_ = path;
+    last_import_plan_ = session.plan();
+    const ImportPlan& plan = *last_import_plan_;
+    overlong_count_ = plan.overlong;
+    if (plan.written == 0) {
+        view_.HideStatus();
+        last_outcome_ = plan.job_full ? Outcome::Refused : Outcome::FileError;
+        // What was left out first: the reason the file gave nothing.
+        ReportImport(plan);
+        prompts_.ShowMessage(
+            files::gbk_for_message("文件“" + path + "”中没有可导入的行，未做任何改动。"),
+            text::gbk("提示"), MessageIcon::Exclamation);
+        return;
+    }
+
     view_.ShowContinueCancel(false);
     view_.SetStatusText("");
     view_.ShowStatus();
     view_.SetStatusText(text::gbk("正在导入数据，请稍候..."));
-
-    const files::SheetResult sheet = files::read_sheet(path);
-    if (!sheet.ok()) {
-        view_.HideStatus();
-        last_outcome_ = Outcome::FileError;
-        prompts_.ShowMessage(sheet.message, text::gbk("提示"), MessageIcon::Exclamation);
-        return;
-    }
-    const bool csv = sheet.kind == files::SheetKind::Csv;
-    const ImportPlan plan =
-        plan_import(sheet.sheet.rows, csv ? ImportPath::Csv : ImportPath::Workbook);
-    overlong_count_ = plan.overlong;
-    if (plan.rows.empty()) {
-        view_.HideStatus();
-        last_outcome_ = Outcome::FileError;
-        prompts_.ShowMessage(
-            files::gbk_for_message("文件“" + path + "”中没有可导入的行，未做任何改动。"),
-            text::gbk("提示"), MessageIcon::Exclamation);
-        ReportImport(plan, 0, false);
-        return;
-    }
-
-    // An open cell editor ends first, so that its text cannot land on an imported row.
-    view_.CommitCellEditor();
-    if (csv) {
+    int before = current_row_;
+    if (plan.mode == ImportMode::Replace) {
         ClearRows();
         current_row_ = -1;
+        before = -1;
     }
-    bool size_reached = false;
-    const int written = WriteImportRows(plan, size_reached);
+    WriteImportRows(plan, before);
     if (grid_.GetItemCount() == 0) {
         NewDefaultRow(0);  // the first row alone reached the limit
     }
-    MakeRowCurrent(0);
+    // An appended list is shown from its first row; otherwise the grid's first row is current.
+    MakeRowCurrent(plan.mode == ImportMode::Append ? plan.first_grid_row - 1 : 0);
     view_.HideStatus();
-    if (size_reached) {
+    if (plan.job_full) {
         last_outcome_ = Outcome::Refused;
     }
-    ReportImport(plan, written, size_reached);
+    ReportImport(plan);
 }
 
 void Editor::PasteValue(const std::string& utf8) {
@@ -227,33 +315,35 @@ void Editor::PasteText(std::string_view utf8) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             files::SheetRow shifted{};
             const int grid_row = first - 1 + static_cast<int>(i);
-            for (int c = 0; c < shift; ++c) {
-                const std::string& kept = grid_.GetItemText(grid_row, COL_TEXT + c);
-                if (!kept.empty()) {
-                    shifted[c].type = files::CellType::String;
-                    shifted[c].text = text::gbk_to_utf8(kept);
+            for (int c = 0; c < kPasteColumns; ++c) {
+                files::SheetCell cell;
+                if (c < shift) {
+                    const std::string& kept = grid_.GetItemText(grid_row, COL_TEXT + c);
+                    if (!kept.empty()) {
+                        cell.type = files::CellType::String;
+                        cell.text = text::gbk_to_utf8(kept);
+                    }
+                } else {
+                    cell = files::cell_at(rows[i], c - shift);
                 }
+                set_cell(shifted, c, std::move(cell));
             }
-            for (int c = 0; c < files::kSheetColumns; ++c) {
-                const files::SheetCell& cell = rows[i][static_cast<std::size_t>(c)];
-                if (c + shift < files::kSheetColumns) {
-                    shifted[static_cast<std::size_t>(c + shift)] = cell;
-                } else if (cell.type != files::CellType::Empty) {
+            for (int c = kPasteColumns - shift; c < kPasteColumns; ++c) {
+                if (files::cell_at(rows[i], c).type != files::CellType::Empty) {
                     ++left_out;
                 }
             }
             rows[i] = std::move(shifted);
         }
     }
-    const ImportPlan plan = plan_import(rows, ImportPath::Workbook, first, model::kMaxRows);
+    const ImportPlan plan = plan_paste(rows, first, ImportGridShape());
     overlong_count_ = plan.overlong;
-    bool size_reached = false;
-    const int written = WriteImportRows(plan, size_reached);
+    WriteImportRows(plan, current_row_);
     MakeRowCurrent(first - 1);
-    if (size_reached) {
+    if (plan.job_full) {
         last_outcome_ = Outcome::Refused;
     }
-    ReportImport(plan, written, size_reached);
+    ReportImport(plan);
     if (left_out > 0) {
         ShowMessage(
             Format("粘贴的内容中有%d个单元格在重复列右边，没有对应的列，未粘贴。", left_out),

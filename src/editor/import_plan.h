@@ -130,6 +130,9 @@ enum class ReadEnd {
 struct ImportPlan {
     ImportMode mode = ImportMode::Overwrite;
     BlankRows blank = BlankRows::Stop;
+    int first_row = 1;        // as the options asked
+    int markers_per_row = 1;  // ImportOptions::markers.size()
+    int sheet_rows = 0;       // rows the reader kept of the sheet
     std::vector<PlannedMarker> markers;  // every marker of every row read, in order
     std::vector<PlannedRow> rows;        // every row read from the first row to the end
     ReadEnd end = ReadEnd::SheetEnd;
@@ -151,6 +154,14 @@ struct PlanError {
     std::string message;  // GBK, ready for a box captioned "提示"
 };
 
+// What the dialog and the command line show for a marker's status (GBK): 导入, 超长, ...
+std::string status_text(MarkerStatus status);
+
+// Every sheet row the plan leaves out of the grid, wholly or in part, one GBK line each with its
+// sheet row and why: rows above the first row, refused markers, skipped rows, where and why
+// reading ended and the rows not read after it.
+std::vector<std::string> rows_not_imported(const ImportPlan& plan);
+
 // Editor side: Editor::SetImportOptions keeps the options for the next import while the program
 // runs, and Editor::last_import_plan() gives the plan the last import wrote.
 
@@ -159,5 +170,11 @@ struct PlanError {
 std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text_file,
                                             const ImportOptions& options, const GridShape& grid,
                                             PlanError* error = nullptr);
+
+// Cells pasted into the grid: the rows go over the grid's rows from `first_grid_row` (1-based) on,
+// columns A, B and C as line 1, line 2 and repeat, and end at the first row without text, as a
+// workbook's rows do.
+ImportPlan plan_paste(const std::vector<files::SheetRow>& rows, int first_grid_row,
+                      const GridShape& grid);
 
 }  // namespace qvprt::editor

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "model/segment_list.h"
 #include "text/gbk.h"
@@ -34,9 +35,51 @@ bool only_zeros(std::string_view format) {
 // Whole numbers that "%lld" holds exactly.
 constexpr double kLargestWhole = 9007199254740992.0;  // 2^53
 
-std::string date_text(const files::SheetDateTime& d) {
+// A format that counts elapsed time ("[h]:mm:ss", "[mm]:ss"): hours past 24 and no calendar.
+bool elapsed_format(std::string_view format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '"') {
+            const std::size_t close = format.find('"', i + 1);
+            if (close == std::string_view::npos) {
+                return false;
+            }
+            i = close;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            const std::size_t close = format.find(']', i + 1);
+            if (close == std::string_view::npos) {
+                return false;
+            }
+            const std::string_view inside = format.substr(i + 1, close - i - 1);
+            const char first = inside.empty() ? '\0' : static_cast<char>(inside[0] | 0x20);
+            if ((first == 'h' || first == 'm' || first == 's') &&
+                inside.find_first_not_of(std::string{first, static_cast<char>(first & ~0x20)}) ==
+                    std::string_view::npos) {
+                return true;
+            }
+            i = close;
+        }
+    }
+    return false;
+}
+
+std::string date_text(const SheetCell& cell) {
+    const files::SheetDateTime& d = cell.date;
     char buf[48];
-    if (d.has_date || (d.duration && d.hours >= 24)) {
+    if (elapsed_format(cell.format)) {
+        long long hours = d.hours;
+        int minute = d.minute, second = d.second;
+        if (!d.duration) {
+            // The reader gave the day the serial reaches; the sheet shows the hours it holds.
+            const long long total = std::llround(std::fabs(cell.number) * 86400.0);
+            hours = total / 3600;
+            minute = static_cast<int>(total / 60 % 60);
+            second = static_cast<int>(total % 60);
+        }
+        std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, minute, second);
+    } else if (d.has_date || (d.duration && d.hours >= 24)) {
         // A duration of a day or more reaches a date; the reader counts it from the null date.
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
     } else {
@@ -97,7 +140,7 @@ CellText cell_text(const SheetCell& cell) {
         case CellType::Number:
             return {number_text(cell.number, cell.format), false};
         case CellType::Date:
-            return {date_text(cell.date), false};
+            return {date_text(cell), false};
         case CellType::Empty:
         case CellType::Bool:
         case CellType::Error:
@@ -123,46 +166,27 @@ bool fits_one_record(std::string_view line1, std::string_view line2) {
     return stored <= static_cast<std::size_t>(model::kMaxTextBytes);
 }
 
-ImportPlan plan_import(const std::vector<files::SheetRow>& rows, ImportPath path, int first_row,
-                       int max_row) {
-    ImportPlan plan;
-    int next = path == ImportPath::Csv ? 1 : first_row;
-    for (const files::SheetRow& cells : rows) {
-        const CellText a = cell_text(cells[0]);
-        const CellText b = cell_text(cells[1]);
-        const bool blank = !a.refused && !b.refused && a.gbk.empty() && b.gbk.empty();
-        if (blank) {
-            if (path == ImportPath::Workbook) {
-                break;
-            }
-            continue;
+namespace {
+
+// Rows of a fixed width take what fits; growing rows grow.
+template <typename Row>
+void put_cell(Row& row, std::size_t i, SheetCell&& cell) {
+    if constexpr (requires(Row & r) { r.resize(i); }) {
+        if (row.size() <= i) {
+            row.resize(i + 1);
         }
-        const int row = next;
-        if (path == ImportPath::Workbook) {
-            ++next;
-        }
-        if (row > max_row) {
-            ++plan.past_last_row;
-            continue;
-        }
-        if (a.refused || b.refused) {
-            ++plan.refused;
-            continue;
-        }
-        if (!fits_one_record(a.gbk, b.gbk)) {
-            ++plan.overlong;
-            continue;
-        }
-        // The repeat cell counts only for its digits: any text reads as the commit reads it.
-        const CellText c = cell_text(cells[2]);
-        const int repeat =
-            c.refused ? import_repeat(sanitize_cell_text(cells[2].text)) : import_repeat(c.gbk);
-        plan.rows.push_back({row, a.gbk, b.gbk, repeat});
-        if (path == ImportPath::Csv) {
-            ++next;
-        }
+    } else if (i >= row.size()) {
+        return;
     }
-    return plan;
+    row[i] = std::move(cell);
+}
+
+}  // namespace
+
+void set_cell(files::SheetRow& row, int column, files::SheetCell cell) {
+    if (column >= 0) {
+        put_cell(row, static_cast<std::size_t>(column), std::move(cell));
+    }
 }
 
 namespace {
@@ -176,19 +200,23 @@ bool is_line_end(char c) {
 std::vector<files::SheetRow> parse_clipboard_rows(std::string_view s) {
     std::vector<files::SheetRow> rows;
     files::SheetRow row;
-    std::size_t column = 0;
+    int column = 0;
     std::string field;
     bool any = false;  // the record has begun
     auto end_field = [&] {
-        if (column < files::kSheetColumns && !field.empty()) {
-            row[column].type = CellType::String;
-            row[column].text = field;
+        if (column < kPasteColumns && !field.empty()) {
+            SheetCell cell;
+            cell.type = CellType::String;
+            cell.text = field;
+            set_cell(row, column, std::move(cell));
         }
         field.clear();
         ++column;
     };
     auto end_record = [&] {
         end_field();
+        // Every record has the three cells, empty ones too.
+        set_cell(row, kPasteColumns - 1, files::cell_at(row, kPasteColumns - 1));
         rows.push_back(row);
         row = files::SheetRow{};
         column = 0;

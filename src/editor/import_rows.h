@@ -1,6 +1,6 @@
 #pragma once
-// The rows a spreadsheet gives the grid: cells become GBK texts, and the rows that may be written
-// are chosen before anything of the open job changes. No editor state is touched here.
+// The cells a spreadsheet gives the grid, as GBK texts, and the cells pasted from one. Which rows
+// are written is the import plan's (import_plan.h). No editor state is touched here.
 
 #include <string>
 #include <string_view>
@@ -9,25 +9,6 @@
 #include "files/sheet_reader.h"
 
 namespace qvprt::editor {
-
-// One row for write_import_row.
-struct ImportRow {
-    int row = 0;               // 1-based target row
-    std::string line1, line2;  // GBK, control characters already taken out
-    int repeat = 1;            // 1..100
-};
-
-struct ImportPlan {
-    std::vector<ImportRow> rows;
-    int overlong = 0;       // rows left out because their texts do not fit one record
-    int refused = 0;        // rows left out because a text holds a character GBK has no code for
-    int past_last_row = 0;  // rows with text that would go beyond the grid's last row
-};
-
-// A workbook's rows (and a pasted range) go to the grid rows of their own position and end at
-// the first row without text; a CSV file's records fill rows 1, 2, ... and skip rows without
-// text.
-enum class ImportPath { Workbook, Csv };
 
 // Drops the zeros after a decimal point, then a point left at the end: "12.000000" gives "12",
 // "2.500000" gives "2.5". A text without a point is left alone.
@@ -46,8 +27,8 @@ struct CellText {
     bool refused = false;  // a character without a one- or two-byte GBK code; `gbk` is empty
 };
 
-// Strings, numbers and dates become the text the cell shows; booleans, errors and empty cells
-// give an empty text.
+// Strings, numbers and dates become the text the cell shows (an elapsed time as its hours,
+// "255:10:10"); booleans, errors and empty cells give an empty text.
 CellText cell_text(const files::SheetCell& cell);
 
 // The repeat count a cell's text gives: its leading integer (blanks and a sign allowed; no digits
@@ -57,10 +38,11 @@ int import_repeat(std::string_view text);
 // Whether the two lines, joined by the line break when there is a second one, fit one record.
 bool fits_one_record(std::string_view line1, std::string_view line2);
 
-// The rows to write, with workbook rows numbered from `first_row`; at most `max_row` is written
-// to (rows beyond it are left out, as the grid cannot hold them).
-ImportPlan plan_import(const std::vector<files::SheetRow>& rows, ImportPath path, int first_row = 1,
-                       int max_row = files::kSheetRows);
+// Puts `cell` into column `column` (0 is A) of `row`, which grows to hold it where it can.
+void set_cell(files::SheetRow& row, int column, files::SheetCell cell);
+
+// Columns a paste fills: 字段内容, 下行内容 and 重复.
+inline constexpr int kPasteColumns = 3;
 
 // Cells copied from a spreadsheet program: tab-separated fields, records ended by CR LF, LF or
 // CR, quoted fields (which may hold tabs, line breaks and doubled quotes) as those programs put

@@ -65,8 +65,17 @@ std::string from_number(double v, const QString& format) {
     return s;
 }
 
-// "YYYY-MM-DD..." gives its date; "HH:MM:SS" stays below a day, else counts from the null date.
+// An elapsed-time format ("[hh]:mm:ss") shows the hours the serial holds; otherwise
+// "YYYY-MM-DD..." gives its date, and "HH:MM:SS" stays below a day, else counts from the null date.
 std::string from_date(const QJsonObject& cell, const QDate& null_date) {
+    static const QRegularExpression elapsed(QStringLiteral("\\[[hHmMsS]+\\]"));
+    if (elapsed.match(cell["format"].toString()).hasMatch()) {
+        const auto total = std::llround(cell["serial"].toDouble() * 86400);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                      total % 60);
+        return buf;
+    }
     const QString v = cell["value"].toString();
     if (v.size() >= 10 && v[4] == QLatin1Char('-')) {
         return v.left(10).toStdString();
@@ -144,15 +153,14 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
             grid.clear();
         }
         grid.resize(std::max<std::size_t>(grid.size(), target + 1), "|*1");
-        const Text c = cell_text(cells[2].toObject(), null_date);
+        // A date or time is no repeat count.
+        const bool date = cells[2].toObject()["type"].toString() == QLatin1String("date");
+        const Text c = date ? Text{} : cell_text(cells[2].toObject(), null_date);
         grid[target] = text::gbk_to_utf8(a.gbk) + "|" + text::gbk_to_utf8(b.gbk) + "*" +
                        std::to_string(repeat_of(c.gbk));
         ++written;
     }
     out.rows = grid;
-    if (written == 0) {
-        out.messages.push_back("文件“" + path + "”中没有可导入的行，未做任何改动。");
-    }
     if (size_reached) {
         out.messages.push_back("已经超出最大打印量！已导入" + std::to_string(written) +
                                "段，其余未导入。");
@@ -163,6 +171,10 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
     if (refused > 0) {
         out.messages.push_back("共有" + std::to_string(refused) +
                                "段含有无法打印的字符（GBK字符集中没有），未导入！");
+    }
+    // Why nothing was imported comes before the word that nothing was.
+    if (written == 0) {
+        out.messages.push_back("文件“" + path + "”中没有可导入的行，未做任何改动。");
     }
     return out;
 }

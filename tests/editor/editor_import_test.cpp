@@ -187,8 +187,13 @@ TEST_F(ImportTest, AFileThatCannotBeImportedChangesNothing) {
         ASSERT_FALSE(f.prompts.messages.empty());
         EXPECT_EQ("提示", f.prompts.messages[0].caption);
         if (c.message != nullptr) {
-            EXPECT_EQ(0u, f.prompts.messages[0].text.find(c.message)) << f.prompts.messages[0].text;
-            EXPECT_NE(std::string::npos, f.prompts.messages[0].text.find("没有可导入的行"));
+            // What was left out is told first, then that nothing was imported.
+            const std::string& last = f.prompts.messages.back().text;
+            EXPECT_EQ(0u, last.find(c.message)) << last;
+            EXPECT_NE(std::string::npos, last.find("没有可导入的行"));
+            if (std::string(c.name) == "overlong.csv") {
+                EXPECT_EQ("共有1段超长！每段最大长度50！", f.prompts.messages[0].text);
+            }
         }
         EXPECT_EQ("<hide>", f.view.status.back());
     }

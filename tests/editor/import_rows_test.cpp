@@ -92,10 +92,12 @@ SheetCell Number(double v, const char* format = "") {
     return c;
 }
 
-SheetCell Date(files::SheetDateTime d) {
+SheetCell Date(files::SheetDateTime d, const char* format = "", double serial = 0) {
     SheetCell c;
     c.type = CellType::Date;
     c.date = d;
+    c.format = format;
+    c.number = serial;
     return c;
 }
 
@@ -128,6 +130,16 @@ TEST(ImportRows, CellText) {
         {Date({false, true, 1899, 12, 30, 5, 0, 9}), "05:00:09", false},
         // 27:17:54 elapsed is the day after the null date.
         {Date({false, true, 1899, 12, 31, 27, 17, 54}), "1899-12-31", false},
+        // An elapsed-time format shows the hours, however many days they make.
+        {Date({false, true, 1899, 12, 31, 27, 17, 54}, "[hh]:mm:ss"), "27:17:54", false},
+        {Date({true, false, 1900, 1, 10, 15, 10, 10}, "[h]:mm:ss", 10.632060185185185), "255:10:10",
+         false},
+        {Date({true, false, 1900, 1, 10, 15, 10, 10}, "[mm]:ss", 10.632060185185185), "255:10:10",
+         false},
+        {Date({true, false, 1900, 1, 10, 15, 10, 10}, "\"[h]\" yyyy-mm-dd", 10.63), "1900-01-10",
+         false},
+        {Date({true, false, 1900, 1, 10, 15, 10, 10}, "[$-409]yyyy-mm-dd", 10.63), "1900-01-10",
+         false},
         {boolean, "", false},
         {error, "", false},
         {SheetCell{}, "", false},
@@ -181,63 +193,6 @@ TEST(ImportRows, OneRecordHoldsFiftyBytesWithTheLineBreak) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.fits, fits_one_record(c.a, c.b)) << c.a.size() << "+" << c.b.size();
     }
-}
-
-SheetRow Row(SheetCell a, SheetCell b = {}, SheetCell c = {}) {
-    return {a, b, c};
-}
-
-std::vector<std::string> Targets(const ImportPlan& p) {
-    std::vector<std::string> v;
-    for (const ImportRow& r : p.rows) {
-        v.push_back(std::to_string(r.row) + ":" + text::gbk_to_utf8(r.line1) + "|" +
-                    text::gbk_to_utf8(r.line2) + "*" + std::to_string(r.repeat));
-    }
-    return v;
-}
-
-TEST(ImportRows, WorkbookRowsEndAtTheFirstRowWithoutText) {
-    const std::vector<SheetRow> rows = {
-        Row(String("A1"), String("B1"), Number(3)),
-        Row(String(""), String("Y"), String("abc")),
-        Row(Number(12), {}, Number(250)),
-        // A boolean and an empty cell give no text: the list ends here.
-        Row(Bool(), {}, Number(5)),
-        Row(String("after the end")),
-    };
-    const ImportPlan p = plan_import(rows, ImportPath::Workbook);
-    EXPECT_EQ((std::vector<std::string>{"1:A1|B1*3", "2:|Y*1", "3:12|*100"}), Targets(p));
-}
-
-TEST(ImportRows, RowsLeftOutKeepTheirPlaceInAWorkbook) {
-    const std::vector<SheetRow> rows = {
-        Row(String(std::string(30, 'a').c_str()), String(std::string(20, 'b').c_str())),
-        Row(String("\xF0\x9F\x98\x80")),
-        Row(String("ok"), {},
-            String("\xF0\x9F\x98\x80"
-                   "7")),
-        Row(String("last")),
-    };
-    const ImportPlan p = plan_import(rows, ImportPath::Workbook, 5, 7);
-    EXPECT_EQ((std::vector<std::string>{"7:ok|*1"}), Targets(p));
-    EXPECT_EQ(1, p.overlong);
-    EXPECT_EQ(1, p.refused);
-    EXPECT_EQ(1, p.past_last_row);
-}
-
-TEST(ImportRows, CsvRecordsFillRowsInOrderAndSkipEmptyOnes) {
-    const std::vector<SheetRow> rows = {
-        Row(String("A1"), String("B2"), String("3")),
-        Row(String("\x01")),  // only a control character: no text
-        Row(String("X")),
-        Row(String(std::string(51, 'x').c_str())),
-        Row(String(""), String("Y")),
-    };
-    const ImportPlan p = plan_import(rows, ImportPath::Csv);
-    EXPECT_EQ((std::vector<std::string>{"1:A1|B2*3", "2:X|*1", "3:|Y*1"}), Targets(p));
-    EXPECT_EQ(1, p.overlong);
-    std::vector<SheetRow> many(2000, Row(String("w")));
-    EXPECT_EQ(1000u, plan_import(many, ImportPath::Csv).rows.size());
 }
 
 TEST(ImportRows, ClipboardRanges) {

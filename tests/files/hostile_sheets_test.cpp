@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/import_rows.h"
+#include "editor/import_plan.h"
 #include "files/file_test_util.h"
 #include "files/hostile_sheets.h"
 #include "files/sheet_reader.h"
@@ -86,10 +86,14 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
                 EXPECT_EQ(kMaxCellTextBytes, row[col].text.size());
             }
         }
-        const editor::ImportPlan plan =
-            editor::plan_import(r.sheet.rows, editor::ImportPath::Workbook);
-        EXPECT_TRUE(plan.rows.empty());
-        EXPECT_EQ(static_cast<int>(c.rows), plan.overlong);
+        editor::GridShape grid;
+        grid.job_bytes = 10;
+        grid.max_rows = 1000;
+        const std::optional<editor::ImportPlan> plan =
+            editor::plan_sheet_import(r.sheet, false, {}, grid);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(0, plan->written);
+        EXPECT_EQ(static_cast<int>(c.rows), plan->overlong);
     }
 }
 

@@ -1,0 +1,622 @@
+#include "editor/import_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/format.h"
+#include "editor/import_rows.h"
+#include "model/segment_list.h"
+#include "model/stream_layout.h"
+#include "printing/job_stream.h"
+#include "text/gbk.h"
+
+namespace qvprt::editor {
+
+using files::CellType;
+using files::SheetCell;
+using files::SheetRow;
+
+namespace {
+
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int letter_value(char c) {
+    return (c >= 'a' ? c - 'a' : c - 'A');
+}
+
+// {a} is taken as {A}: people type column names the way they say them.
+std::optional<int> column_of(std::string_view name) {
+    if (name.size() == 1 && is_letter(name[0])) {
+        return letter_value(name[0]);
+    }
+    if (name.size() == 2 && is_letter(name[0]) && is_letter(name[1])) {
+        return (letter_value(name[0]) + 1) * 26 + letter_value(name[1]);
+    }
+    return std::nullopt;
+}
+
+// 1-based position of the character that starts at `byte`, as the user counts characters.
+int char_position(std::string_view utf8, std::size_t byte) {
+    int n = 1;
+    for (std::size_t i = 0; i < byte && i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<CellTemplate> CellTemplate::parse(std::string_view utf8, Error* error) {
+    CellTemplate t;
+    t.source_ = std::string(utf8);
+    std::string literal;
+    auto flush = [&] {
+        if (!literal.empty()) {
+            t.parts_.push_back({-1, std::move(literal)});
+            literal.clear();
+        }
+    };
+    auto fail = [&](std::size_t at, const std::string& what) -> std::optional<CellTemplate> {
+        if (error != nullptr) {
+            error->at = at;
+            error->message =
+                text::gbk("第" + std::to_string(char_position(utf8, at)) + "个字符：" + what);
+        }
+        return std::nullopt;
+    };
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char c = utf8[i];
+        const bool doubled = i + 1 < utf8.size() && utf8[i + 1] == c;
+        if (c == '{' && !doubled) {
+            const std::size_t close = utf8.find('}', i + 1);
+            if (close == std::string_view::npos) {
+                return fail(i, "“{”没有对应的“}”（“{”本身请写作“{{”）");
+            }
+            const std::string_view name = utf8.substr(i + 1, close - i - 1);
+            const std::optional<int> column = column_of(name);
+            if (!column) {
+                return fail(i, "“{" + std::string(name) + "}”不是列名，列名为A到ZZ");
+            }
+            flush();
+            t.parts_.push_back({*column, {}});
+            if (std::find(t.columns_.begin(), t.columns_.end(), *column) == t.columns_.end()) {
+                t.columns_.push_back(*column);
+            }
+            i = close + 1;
+        } else if (c == '}' && !doubled) {
+            return fail(i, "“}”前面没有对应的“{”（“}”本身请写作“}}”）");
+        } else if (c == '{' || c == '}') {
+            literal += c;
+            i += 2;
+        } else {
+            literal += c;
+            ++i;
+        }
+    }
+    flush();
+    return t;
+}
+
+std::string column_letters(int column) {
+    if (column < 0 || column >= files::kMaxSheetColumns) {
+        return {};
+    }
+    if (column < 26) {
+        return std::string(1, static_cast<char>('A' + column));
+    }
+    return {static_cast<char>('A' + column / 26 - 1), static_cast<char>('A' + column % 26)};
+}
+
+std::string status_text(MarkerStatus status) {
+    switch (status) {
+        case MarkerStatus::Written:
+            return text::gbk("导入");
+        case MarkerStatus::Overlong:
+            return text::gbk("超长");
+        case MarkerStatus::Unprintable:
+            return text::gbk("含无法打印的字符");
+        case MarkerStatus::JobFull:
+            return text::gbk("超出最大打印量");
+        case MarkerStatus::PastLastRow:
+            return text::gbk("超出最大行数");
+    }
+    return {};
+}
+
+namespace {
+
+// One cell as a marker's text takes it.
+struct CellView {
+    std::string gbk;   // empty when refused
+    std::string utf8;  // as the dialog shows it
+    bool refused = false;
+    bool value = false;  // a boolean or an error: empty text, but not an empty cell
+    bool date = false;
+};
+
+CellView view_of(const SheetCell& cell) {
+    CellView v;
+    if (cell.type == CellType::String) {
+        v.utf8 = sanitize_cell_text(cell.text);
+        text::EncodeResult r = text::utf8_to_gbk(v.utf8);
+        v.refused = !r.ok;
+        v.gbk = std::move(r.bytes);
+    } else {
+        v.gbk = cell_text(cell).gbk;  // digits, dates and times: ASCII
+        v.utf8 = v.gbk;
+    }
+    v.value = cell.type == CellType::Bool || cell.type == CellType::Error;
+    v.date = cell.type == CellType::Date;
+    return v;
+}
+
+// A template with its fixed text already in both encodings.
+struct Piece {
+    int column = -1;
+    std::string gbk, utf8;
+};
+using Line = std::vector<Piece>;
+
+struct MarkerLines {
+    Line line1, line2, repeat;
+};
+
+// The cells of one row, each converted once however many templates name it.
+class RowCells {
+  public:
+    explicit RowCells(const SheetRow& row) : row_(row) {}
+    const CellView& at(int column) {
+        for (const auto& [c, v] : seen_) {
+            if (c == column) {
+                return v;
+            }
+        }
+        seen_.emplace_back(column, view_of(files::cell_at(row_, column)));
+        return seen_.back().second;
+    }
+
+  private:
+    const SheetRow& row_;
+    std::vector<std::pair<int, CellView>> seen_;
+};
+
+struct LineText {
+    std::string gbk, utf8;
+    bool refused = false;
+};
+
+LineText render(const Line& line, RowCells& cells) {
+    LineText t;
+    for (const Piece& p : line) {
+        if (p.column < 0) {
+            t.gbk += p.gbk;
+            t.utf8 += p.utf8;
+            continue;
+        }
+        const CellView& v = cells.at(p.column);
+        t.refused = t.refused || v.refused;
+        t.gbk += v.gbk;
+        t.utf8 += v.utf8;
+    }
+    if (t.refused) {
+        t.gbk.clear();
+    }
+    return t;
+}
+
+// A repeat counts only for its leading digits, whatever else a cell holds; a date or time is no
+// count at all (its "2000-01-01" would read as 100 copies).
+int render_repeat(const Line& line, RowCells& cells) {
+    std::string s;
+    for (const Piece& p : line) {
+        if (p.column < 0) {
+            s += p.utf8;
+        } else if (const CellView& v = cells.at(p.column); !v.date) {
+            s += v.utf8;
+        }
+    }
+    return import_repeat(s);
+}
+
+const char* const kLineNames[] = {"字段内容", "下行内容", "重复"};
+const std::string kDefaultRepeat = "{C}";
+
+std::optional<Line> compile(std::string_view source, int which, int marker, int markers,
+                            PlanError* error) {
+    auto fail = [&](const std::string& gbk_what) -> std::optional<Line> {
+        if (error != nullptr) {
+            std::string where = kLineNames[which];
+            if (markers > 1) {
+                where += "（第" + std::to_string(marker + 1) + "个标记）";
+            }
+            error->message = text::gbk(where + "的模板有误：") + gbk_what;
+        }
+        return std::nullopt;
+    };
+    CellTemplate::Error e;
+    const std::optional<CellTemplate> t = CellTemplate::parse(source, &e);
+    if (!t) {
+        return fail(e.message);
+    }
+    Line line;
+    for (const CellTemplate::Part& part : t->parts()) {
+        Piece p;
+        p.column = part.column;
+        if (part.column < 0) {
+            // Fixed text follows the cells' rules: no control character reaches a record.
+            p.utf8 = sanitize_cell_text(part.text);
+            text::EncodeResult r = text::utf8_to_gbk(p.utf8);
+            if (!r.ok) {
+                return fail(text::gbk("字符" + text::code_point_name(r.refused) +
+                                      "在GBK字符集中没有，无法打印"));
+            }
+            p.gbk = std::move(r.bytes);
+        }
+        line.push_back(std::move(p));
+    }
+    return line;
+}
+
+// Where a sheet's rows come from and how far reading may go.
+struct Source {
+    const std::vector<SheetRow>& rows;
+    bool more_rows = false;
+    bool text_file = false;
+    int first_row = 1;
+    int last_row = 0;  // the last row reading may reach (the rows of one import)
+};
+
+class Planner {
+  public:
+    Planner(const Source& src, std::vector<MarkerLines> lines, const GridShape& grid,
+            ImportPlan& plan)
+        : src_(src), lines_(std::move(lines)), grid_(grid), plan_(plan) {
+        for (const MarkerLines& m : lines_) {
+            for (const Line* l : {&m.line1, &m.line2}) {
+                for (const Piece& p : *l) {
+                    if (p.column >= 0 &&
+                        std::find(used_.begin(), used_.end(), p.column) == used_.end()) {
+                        used_.push_back(p.column);
+                    }
+                }
+            }
+        }
+        existing_ = static_cast<int>(grid.row_bytes.size());
+        job_bytes_ = plan.mode == ImportMode::Replace ? static_cast<int>(model::kStreamMinBytes)
+                                                      : grid.job_bytes;
+    }
+
+    // Grid rows are counted from after `base` (Overwrite 0, Append the grid's rows).
+    void Run(int base) {
+        const int count = static_cast<int>(src_.rows.size());
+        const int last = std::min(count, src_.last_row);
+        int read = 0;  // rows read that were not skipped
+        int r = src_.first_row;
+        for (; r <= last; ++r) {
+            const SheetRow& row = src_.rows[static_cast<std::size_t>(r - 1)];
+            bool on_value = false;
+            if (Blank(row, on_value)) {
+                if (plan_.blank == BlankRows::Stop) {
+                    End(ReadEnd::BlankRow, r);
+                    plan_.end_on_value = on_value;
+                    return;
+                }
+                plan_.rows.push_back(
+                    {r, RowStatus::Skipped, static_cast<int>(plan_.markers.size()), 0});
+                continue;
+            }
+            if (src_.text_file && plan_.written >= files::kSheetRows) {
+                End(ReadEnd::LastRow, r);
+                return;
+            }
+            if (!Row(row, r, base + read * static_cast<int>(lines_.size()))) {
+                return;  // the job is full
+            }
+            ++read;
+        }
+        // Past the rows one import reads: does the list go on below them?
+        if (r <= count) {
+            bool on_value = false;
+            if (plan_.blank == BlankRows::Stop) {
+                if (Blank(src_.rows[static_cast<std::size_t>(r - 1)], on_value)) {
+                    End(ReadEnd::BlankRow, r);
+                    plan_.end_on_value = on_value;
+                } else {
+                    End(ReadEnd::RowsCut, r - 1);
+                }
+                return;
+            }
+            for (int k = r; k <= count; ++k) {
+                if (!Blank(src_.rows[static_cast<std::size_t>(k - 1)], on_value)) {
+                    End(ReadEnd::RowsCut, r - 1);
+                    return;
+                }
+            }
+        }
+        if (src_.more_rows) {
+            End(ReadEnd::RowsCut, count);
+        }
+    }
+
+  private:
+    // Blank: every column the lines name gives no text (a boolean or an error gives none, and
+    // sets `on_value`); lines that name no column at all make a row blank when all its cells are.
+    bool Blank(const SheetRow& row, bool& on_value) const {
+        on_value = false;
+        auto empty = [&](const SheetCell& cell) {
+            if (cell.type == CellType::Bool || cell.type == CellType::Error) {
+                on_value = true;
+                return true;
+            }
+            if (cell.type != CellType::String) {
+                return cell_text(cell).gbk.empty();
+            }
+            // A string of control characters alone gives no text; one GBK cannot hold gives some.
+            return sanitize_cell_text(cell.text).empty();
+        };
+        if (used_.empty()) {
+            for (const SheetCell& cell : row) {
+                if (!empty(cell)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (const int c : used_) {
+            if (!empty(files::cell_at(row, c))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void End(ReadEnd why, int row) {
+        if (!ended_) {
+            plan_.end = why;
+            plan_.end_row = row;
+            ended_ = true;
+        }
+    }
+
+    // Plans the markers of sheet row `r`, whose first grid row (Overwrite, Append) follows
+    // `before`. Answers false when reading ends in it.
+    bool Row(const SheetRow& row, int r, int before) {
+        RowCells cells(row);
+        PlannedRow pr{r, RowStatus::Imported, static_cast<int>(plan_.markers.size()), 0};
+        int written = 0;
+        bool go_on = true;
+        for (std::size_t j = 0; j < lines_.size() && go_on; ++j) {
+            PlannedMarker m;
+            m.sheet_row = r;
+            m.marker = static_cast<int>(j);
+            const LineText t1 = render(lines_[j].line1, cells);
+            const LineText t2 = render(lines_[j].line2, cells);
+            m.shown1 = t1.utf8;
+            m.shown2 = t2.utf8;
+            m.repeat = render_repeat(lines_[j].repeat, cells);
+            const bool replace = plan_.mode == ImportMode::Replace;
+            const int target = replace ? plan_.written + 1 : before + static_cast<int>(j) + 1;
+            if (target > grid_.max_rows) {
+                m.status = MarkerStatus::PastLastRow;
+                ++plan_.past_last_row;
+                End(ReadEnd::LastRow, r);
+            } else if (t1.refused || t2.refused) {
+                m.status = MarkerStatus::Unprintable;
+                ++plan_.unprintable;
+                m.grid_row = replace ? 0 : target;
+            } else if (!fits_one_record(t1.gbk, t2.gbk)) {
+                m.status = MarkerStatus::Overlong;
+                ++plan_.overlong;
+                m.grid_row = replace ? 0 : target;
+            } else {
+                const int stored =
+                    static_cast<int>(t1.gbk.size() + (t2.gbk.empty() ? 0 : 1 + t2.gbk.size()));
+                const bool existed = !replace && target <= existing_;
+                const std::size_t i = static_cast<std::size_t>(target - 1);
+                const int old_bytes = existed ? grid_.row_bytes[i] : 0;
+                const bool enabled = existed && i < grid_.row_enabled.size()
+                                         ? grid_.row_enabled[i] != 0
+                                         : grid_.new_row_enabled;
+                const int new_bytes = enabled && stored > 0
+                                          ? static_cast<int>(model::kStreamRecordBytes) + stored
+                                          : 0;
+                const int bytes = job_bytes_ - old_bytes + new_bytes;
+                if (printing::job_full_for_editing(bytes)) {
+                    m.status = MarkerStatus::JobFull;
+                    plan_.job_full = true;
+                    End(ReadEnd::JobFull, r);
+                    go_on = false;
+                } else {
+                    job_bytes_ = bytes;
+                    m.status = MarkerStatus::Written;
+                    m.grid_row = target;
+                    m.line1 = t1.gbk;
+                    m.line2 = t2.gbk;
+                    ++plan_.written;
+                    ++written;
+                    if (plan_.first_grid_row == 0) {
+                        plan_.first_grid_row = target;
+                    }
+                    plan_.last_grid_row = target;
+                }
+            }
+            plan_.markers.push_back(std::move(m));
+            ++pr.marker_count;
+        }
+        pr.status = written == pr.marker_count ? RowStatus::Imported
+                    : written > 0              ? RowStatus::Partly
+                                               : RowStatus::NotImported;
+        plan_.rows.push_back(pr);
+        return go_on;
+    }
+
+    const Source& src_;
+    std::vector<MarkerLines> lines_;
+    const GridShape& grid_;
+    ImportPlan& plan_;
+    std::vector<int> used_;
+    int existing_ = 0;
+    int job_bytes_ = 0;
+    bool ended_ = false;
+};
+
+void finish(ImportPlan& plan, const GridShape& grid) {
+    const int existing = static_cast<int>(grid.row_bytes.size());
+    if (plan.written == 0) {
+        plan.rows_kept = existing;
+        plan.rows_after = existing;
+        return;
+    }
+    switch (plan.mode) {
+        case ImportMode::Overwrite:
+            plan.rows_kept = std::max(0, existing - plan.last_grid_row);
+            plan.rows_after = std::max(existing, plan.last_grid_row);
+            break;
+        case ImportMode::Replace:
+            plan.rows_kept = 0;
+            plan.rows_after = plan.written;
+            break;
+        case ImportMode::Append:
+            plan.rows_kept = existing;
+            plan.rows_after = plan.last_grid_row;
+            break;
+    }
+}
+
+}  // namespace
+
+std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text_file,
+                                            const ImportOptions& options, const GridShape& grid,
+                                            PlanError* error) {
+    const int markers = static_cast<int>(options.markers.size());
+    if (markers == 0) {
+        if (error != nullptr) {
+            error->message = text::gbk("每行至少要导入一个标记。");
+        }
+        return std::nullopt;
+    }
+    if (options.first_row < 1 || options.first_row > files::kMaxSheetRow) {
+        if (error != nullptr) {
+            error->message = text::gbk(Format("起始行应在1-%d之间！", files::kMaxSheetRow));
+        }
+        return std::nullopt;
+    }
+    std::vector<MarkerLines> lines;
+    for (int j = 0; j < markers; ++j) {
+        const MarkerTemplate& m = options.markers[static_cast<std::size_t>(j)];
+        const std::string& repeat =
+            options.repeats.empty()
+                ? kDefaultRepeat
+                : options
+                      .repeats[std::min(static_cast<std::size_t>(j), options.repeats.size() - 1)];
+        std::optional<Line> l1 = compile(m.line1, 0, j, markers, error);
+        if (!l1) {
+            return std::nullopt;
+        }
+        std::optional<Line> l2 = compile(m.line2, 1, j, markers, error);
+        if (!l2) {
+            return std::nullopt;
+        }
+        std::optional<Line> rp = compile(repeat, 2, j, markers, error);
+        if (!rp) {
+            return std::nullopt;
+        }
+        lines.push_back({std::move(*l1), std::move(*l2), std::move(*rp)});
+    }
+
+    ImportPlan plan;
+    plan.mode = options.mode.value_or(text_file ? ImportMode::Replace : ImportMode::Overwrite);
+    plan.blank = options.blank.value_or(text_file ? BlankRows::Skip : BlankRows::Stop);
+    plan.first_row = options.first_row;
+    plan.markers_per_row = markers;
+    plan.sheet_rows = static_cast<int>(sheet.rows.size());
+    // A workbook gives the rows of one range, as A1:C1000 from row 1; a text file's records are
+    // read until enough markers are written.
+    const int last_row = text_file ? plan.sheet_rows : options.first_row + files::kSheetRows - 1;
+    const Source src{sheet.rows, sheet.more_rows, text_file, options.first_row, last_row};
+    Planner planner(src, std::move(lines), grid, plan);
+    planner.Run(plan.mode == ImportMode::Append ? static_cast<int>(grid.row_bytes.size()) : 0);
+    finish(plan, grid);
+    return plan;
+}
+
+ImportPlan plan_paste(const std::vector<files::SheetRow>& rows, int first_grid_row,
+                      const GridShape& grid) {
+    ImportPlan plan;
+    plan.sheet_rows = static_cast<int>(rows.size());
+    std::vector<MarkerLines> lines;
+    lines.push_back({*compile("{A}", 0, 0, 1, nullptr), *compile("{B}", 1, 0, 1, nullptr),
+                     *compile("{C}", 2, 0, 1, nullptr)});
+    const Source src{rows, false, false, 1, plan.sheet_rows};
+    Planner planner(src, std::move(lines), grid, plan);
+    planner.Run(first_grid_row - 1);
+    finish(plan, grid);
+    return plan;
+}
+
+namespace {
+
+std::string rows_text(int first, int last) {
+    return first == last ? Format("第%d行", first) : Format("第%d-%d行", first, last);
+}
+
+}  // namespace
+
+std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
+    std::vector<std::string> lines;
+    auto add = [&](const std::string& utf8) { lines.push_back(text::gbk(utf8)); };
+    if (plan.first_row > 1) {
+        add(rows_text(1, plan.first_row - 1) + "：在起始行之前，未读");
+    }
+    for (const PlannedRow& row : plan.rows) {
+        if (row.status == RowStatus::Skipped) {
+            add(rows_text(row.sheet_row, row.sheet_row) + "：空行跳过");
+            continue;
+        }
+        for (int k = 0; k < row.marker_count; ++k) {
+            const PlannedMarker& m = plan.markers[static_cast<std::size_t>(row.first_marker + k)];
+            if (m.status == MarkerStatus::Written) {
+                continue;
+            }
+            std::string where = rows_text(row.sheet_row, row.sheet_row);
+            if (plan.markers_per_row > 1) {
+                where += Format("第%d个标记", m.marker + 1);
+            }
+            lines.push_back(text::gbk(where + "：") + status_text(m.status));
+        }
+    }
+    const int after = plan.end_row + 1;
+    switch (plan.end) {
+        case ReadEnd::SheetEnd:
+            break;
+        case ReadEnd::BlankRow:
+            add(rows_text(plan.end_row, plan.end_row) + "：空行结束" +
+                (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
+            if (after <= plan.sheet_rows) {
+                add(rows_text(after, plan.sheet_rows) + "：在空行之后，未读");
+            }
+            break;
+        case ReadEnd::JobFull:
+            if (after <= plan.sheet_rows) {
+                add(rows_text(after, plan.sheet_rows) + "：已经超出最大打印量，未读");
+            }
+            break;
+        case ReadEnd::LastRow:
+            // Text files: the row that would have gone past the grid's last row and those after.
+            if (plan.past_last_row == 0 && plan.end_row <= plan.sheet_rows) {
+                add(rows_text(plan.end_row, plan.sheet_rows) + "：已经到最大行数，未读");
+            }
+            break;
+        case ReadEnd::RowsCut:
+            add(Format("第%d行以下还有内容，未读入", plan.end_row));
+            break;
+    }
+    return lines;
+}
+
+}  // namespace qvprt::editor
