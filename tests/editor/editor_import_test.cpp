@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/import_session.h"
 #include "editor_access.h"
 #include "fake_ports.h"
 #include "files/sheet_fixtures.h"
@@ -268,6 +269,191 @@ TEST_F(ImportTest, CellsBecomeTheTextsTheSheetShows) {
     EXPECT_EQ((std::vector<std::string>{"12|3.25*1", "007|*1", "2021-01-01|12:00:00*1", "电线|*1",
                                         "a b c |*1"}),
               Rows(f));
+}
+
+// The same three sheet rows, the second too long for line 2, over four typed rows, in each write
+// mode the import settings offer and with both ends of each wire.
+TEST_F(ImportTest, TheImportSettingsDecideWhereTheMarkersGo) {
+    const std::string path =
+        Xlsx(Row(1, Str("A1", "W1") + Str("B1", "X1:1") + Str("C1", "K1:1")) +
+             Row(2, Str("A2", "W2") + Str("B2", std::string(50, 'x')) + Str("C2", "K2:1")) +
+             Row(3, Str("A3", "W3") + Str("B3", "X1:3") + Str("C3", "K3:1")));
+    const struct {
+        const char* name;
+        std::function<void(ImportOptions&)> set;
+        std::vector<std::string> rows;
+        int current;
+        const char* summary;
+        int written;
+    } cases[] = {
+        {"替换",
+         [](ImportOptions& o) { o.mode = ImportMode::Replace; },
+         {"W1|X1:1*1", "W3|X1:3*1"},
+         0,
+         "替换全部4行，导入后共2行",
+         2},
+        {"追加",
+         [](ImportOptions& o) { o.mode = ImportMode::Append; },
+         {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "|*1", "W3|X1:3*1"},
+         4,
+         "追加为第5-7行",
+         2},
+        {"两端",
+         [](ImportOptions& o) {
+             o.markers = {{"{A}", "{B}"}, {"{A}", "{C}"}};
+         },
+         {"W1|X1:1*1", "W1|K1:1*1", "old3|*1", "W2|K2:1*1", "W3|X1:3*1", "W3|K3:1*1"},
+         0,
+         "覆盖第1-4行，新增第5-6行",
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        f.TypeRows({"old1", "old2", "old3", "old4"});
+        f.prompts.messages.clear();
+        std::string summary;
+        f.prompts.configure_import = [&](ImportSession& session) {
+            ImportOptions o = session.options();
+            c.set(o);
+            session.SetOptions(o);
+            summary = text::gbk_to_utf8(session.summary());
+            return true;
+        };
+        Import(f, path);
+        EXPECT_EQ(c.rows, Rows(f));
+        EXPECT_EQ(c.current, f.editor.current_row());
+        EXPECT_EQ(c.summary, summary);
+        EXPECT_EQ((std::vector<std::string>{"共有1段超长！每段最大长度50！"}), f.prompts.Texts());
+        ASSERT_TRUE(f.editor.last_import_plan().has_value());
+        EXPECT_EQ(c.written, f.editor.last_import_plan()->written);
+        // One step takes it all back.
+        EXPECT_EQ("Excel导入", text::gbk_to_utf8(f.editor.UndoName()));
+        f.editor.Undo();
+        EXPECT_EQ((std::vector<std::string>{"old1|*1", "old2|*1", "old3|*1", "old4|*1"}), Rows(f));
+    }
+}
+
+TEST_F(ImportTest, HeaderRowsAndGapsInTheList) {
+    const std::string path =
+        Xlsx(Row(1, Str("A1", "接线表")) + Row(2, Str("A2", "线号") + Str("B2", "起点")) +
+             Row(3, Num("A3", "101") + Str("B3", "X1:1")) + Row(5, Num("A5", "102")));
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "stop");
+        EditorFixture f;
+        f.prompts.configure_import = [&](ImportSession& session) {
+            ImportOptions o = session.options();
+            o.first_row = 3;
+            if (skip) {
+                o.blank = BlankRows::Skip;
+            }
+            session.SetOptions(o);
+            return true;
+        };
+        Import(f, path);
+        const std::vector<std::string> want = skip
+                                                  ? std::vector<std::string>{"101|X1:1*1", "102|*1"}
+                                                  : std::vector<std::string>{"101|X1:1*1"};
+        EXPECT_EQ(want, Rows(f));
+        EXPECT_TRUE(f.prompts.messages.empty());
+    }
+}
+
+TEST_F(ImportTest, CancelledSettingsChangeNothing) {
+    EditorFixture f;
+    f.TypeRows({"keep"});
+    f.view.status.clear();
+    f.prompts.configure_import = [](ImportSession& session) {
+        ImportOptions o = session.options();
+        o.mode = ImportMode::Replace;
+        o.first_row = 2;
+        session.SetOptions(o);
+        return false;
+    };
+    Import(f, Write("w.csv", "a\r\nb\r\n"));
+    EXPECT_EQ(1, f.prompts.import_dialogs);
+    EXPECT_EQ(Outcome::Cancelled, f.editor.last_outcome());
+    EXPECT_EQ((std::vector<std::string>{"keep|*1"}), Rows(f));
+    EXPECT_FALSE(f.editor.CanUndo() && f.editor.UndoName() == text::gbk("Excel导入"));
+    EXPECT_EQ(1, f.editor.import_options().first_row);
+    EXPECT_FALSE(f.editor.last_import_plan().has_value());
+    EXPECT_EQ(0, std::count(f.view.status.begin(), f.view.status.end(), "<show>"));
+    EXPECT_TRUE(f.prompts.messages.empty());
+}
+
+TEST_F(ImportTest, TheSettingsAreKeptForTheNextImport) {
+    EditorFixture f;
+    const std::string a = Write("a.csv", "h\r\nw1\r\nw2\r\n");
+    const std::string b = Write("b.csv", "h\r\nv1\r\n");
+    std::vector<ImportOptions> opened;  // what each dialog started from
+    f.prompts.configure_import = [&](ImportSession& session) {
+        opened.push_back(session.options());
+        if (opened.size() == 1) {
+            ImportOptions o = session.options();
+            o.first_row = 2;
+            o.read.delimiter = files::Delimiter::Semicolon;
+            o.markers[0].line2 = "-{A}";
+            session.SetOptions(o);
+        }
+        return true;
+    };
+    Import(f, a);
+    EXPECT_EQ((std::vector<std::string>{"w1|-w1*1", "w2|-w2*1"}), Rows(f));
+    Import(f, a);
+    Import(f, b);
+    ASSERT_EQ(3u, opened.size());
+    EXPECT_EQ(2, opened[1].first_row);
+    EXPECT_EQ(files::Delimiter::Semicolon, opened[1].read.delimiter);
+    // Another file: the same columns and rows, but its own delimiter.
+    EXPECT_EQ(2, opened[2].first_row);
+    EXPECT_EQ("-{A}", opened[2].markers[0].line2);
+    EXPECT_EQ(files::Delimiter::Auto, opened[2].read.delimiter);
+    EXPECT_EQ((std::vector<std::string>{"v1|-v1*1"}), Rows(f));
+    EXPECT_EQ(1, f.editor.last_import_plan()->written);
+
+    // Options given for the next import hold for whichever file it reads.
+    ImportOptions given;
+    given.read.delimiter = files::Delimiter::Tab;
+    f.editor.SetImportOptions(given);
+    Import(f, a);
+    EXPECT_EQ(files::Delimiter::Tab, opened.back().read.delimiter);
+    EXPECT_EQ(1, opened.back().first_row);
+}
+
+// A row left out as too long still has a record fitted: the one written last, or before any, the
+// row that was current.
+TEST_F(ImportTest, TheRowCurrentBeforeTheImportIsFittedAfterARowLeftOut) {
+    for (const bool first_left_out : {true, false}) {
+        SCOPED_TRACE(first_left_out ? "left out" : "written");
+        EditorFixture f;
+        f.TypeRows({"r1", "r2", "r3", "r4"});
+        f.editor.OnRowClicked(3, COL_TEXT);
+        SegmentNode& before = *testing::Records(f.editor).at(3);
+        before.char_scale = 1;
+        before.content_dots = 0;
+        Import(f, Xlsx(Row(1, Str("A1", first_left_out ? std::string(51, 'x') : "W")) +
+                       Row(2, Str("A2", "W2"))));
+        EXPECT_EQ(first_left_out ? 0 : 1, before.char_scale);
+        EXPECT_EQ(first_left_out, before.content_dots != 0);
+        EXPECT_EQ("r4|*1", Rows(f)[3]);
+    }
+}
+
+TEST_F(ImportTest, AppendedMarkersStopAtTheGridsLastRow) {
+    EditorFixture f;
+    f.AddRows(998);
+    f.prompts.messages.clear();
+    f.prompts.configure_import = [](ImportSession& session) {
+        ImportOptions o = session.options();
+        o.mode = ImportMode::Append;
+        session.SetOptions(o);
+        return true;
+    };
+    Import(f, Xlsx(Row(1, Str("A1", "a")) + Row(2, Str("A2", "b")) + Row(3, Str("A3", "c"))));
+    EXPECT_EQ(1000, f.editor.grid().GetItemCount());
+    EXPECT_EQ("a", f.Cell(999, COL_TEXT));
+    EXPECT_EQ(999, f.editor.current_row());
+    EXPECT_EQ((std::vector<std::string>{"已经到最大行数！另有2段未导入。"}), f.prompts.Texts());
 }
 
 TEST_F(ImportTest, CancelledChooserChangesNothing) {

@@ -63,6 +63,12 @@ class FakePrompts : public Prompts {
         return Next(serials);
     }
 
+    // The import settings: `configure_import` plays the user (none: 确定 at once).
+    bool ConfigureImport(ImportSession& session) override {
+        ++import_dialogs;
+        return configure_import ? configure_import(session) : true;
+    }
+
     std::vector<std::string> Texts() const {
         std::vector<std::string> v;
         for (const auto& m : messages) {
@@ -81,6 +87,8 @@ class FakePrompts : public Prompts {
     std::vector<FileChooser> choosers;
     std::deque<std::optional<std::string>> symbols;  // the picker's answers; nullopt: 取消
     int symbol_runs = 0;
+    std::function<bool(ImportSession&)> configure_import;
+    int import_dialogs = 0;
     bool unexpected = false;  // a question, chooser or picker came without a scripted answer
 
   private:
