@@ -9,6 +9,7 @@
 
 #include "compat/qt.h"
 #include "ui/aids/Dqfh.h"
+#include "ui/aids/ImportDlg.h"
 #include "ui/aids/NumSet.h"
 #include "ui/qt_text.h"
 
@@ -142,6 +143,11 @@ std::optional<editor::SerialChoice> QtPrompts::ChooseSerial(const editor::Serial
         return std::nullopt;
     }
     return dialog.choice();
+}
+
+bool QtPrompts::ConfigureImport(editor::ImportSession& session) {
+    CImportDlg dialog(session, owner_);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace qvprt::ui

@@ -1,0 +1,82 @@
+#include "editor/import_view.h"
+
+#include <algorithm>
+
+#include "editor/format.h"
+#include "editor/import_rows.h"
+#include "text/gbk.h"
+
+namespace qvprt::editor {
+
+std::string skipped_row_text() {
+    return text::gbk("空行跳过");
+}
+
+std::string read_end_text(const ImportPlan& plan) {
+    switch (plan.end) {
+        case ReadEnd::SheetEnd:
+            return {};
+        case ReadEnd::BlankRow:
+            // Booleans and errors read as empty cells: without the reason a row that plainly
+            // holds values would seem to end the list for nothing.
+            return text::gbk(
+                plan.end_on_value
+                    ? Format("第%d行：空行结束（逻辑值和错误值按空单元格读）", plan.end_row)
+                    : Format("第%d行：空行结束", plan.end_row));
+        case ReadEnd::JobFull:
+            return text::gbk(Format("第%d行：超出最大打印量，其后各行未导入", plan.end_row));
+        case ReadEnd::LastRow:
+            return text::gbk(Format("第%d行：已到最大行数，其后各行未导入", plan.end_row));
+        case ReadEnd::RowsCut:
+            return text::gbk(Format("只读取了表格的前%d行", files::kMaxSheetRow));
+    }
+    return {};
+}
+
+std::string plan_totals_text(const ImportPlan& plan) {
+    std::string s = Format("导入%d段", plan.written);
+    const struct {
+        int count;
+        const char* format;
+    } parts[] = {
+        {plan.overlong, "，超长%d段"},
+        {plan.unprintable, "，含无法打印的字符%d段"},
+        {plan.past_last_row, "，超出最大行数%d段"},
+    };
+    for (const auto& p : parts) {
+        if (p.count > 0) {
+            s += Format(p.format, p.count);
+        }
+    }
+    if (plan.job_full) {
+        s += "，已到最大打印量";
+    }
+    return text::gbk(s);
+}
+
+std::string cell_shown_text(const files::SheetCell& cell) {
+    switch (cell.type) {
+        case files::CellType::Empty:
+            return {};
+        case files::CellType::String:
+        case files::CellType::Error:
+            return cell.text;
+        case files::CellType::Bool:
+            return cell.boolean ? "TRUE" : "FALSE";
+        case files::CellType::Number:
+        case files::CellType::Date:
+            // ASCII, the same in GBK and UTF-8.
+            return cell_text(cell).gbk;
+    }
+    return {};
+}
+
+int sheet_columns(const files::Sheet& sheet) {
+    std::size_t widest = 3;
+    for (const files::SheetRow& row : sheet.rows) {
+        widest = std::max(widest, row.size());
+    }
+    return static_cast<int>(std::min<std::size_t>(widest, files::kMaxSheetColumns));
+}
+
+}  // namespace qvprt::editor

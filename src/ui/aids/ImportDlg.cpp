@@ -1,0 +1,557 @@
+#include "ui/aids/ImportDlg.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "compat/qt.h"
+#include "editor/import_view.h"
+#include "ui/qt_text.h"
+#include "ui/style.h"
+
+namespace qvprt::ui {
+
+using editor::ImportMode;
+using editor::ImportPlan;
+using editor::MarkerStatus;
+using editor::RowStatus;
+
+namespace {
+
+const QColor kGreyText(150, 150, 150);
+const QColor kRefusedText(190, 30, 30);
+const QColor kEndRow(252, 228, 214);
+
+QString LetterHeader(int column) {
+    return QString::fromStdString(editor::column_letters(column));
+}
+
+}  // namespace
+
+// The sheet as read, with its own row numbers and column letters: the rows above the first row
+// read are grey, and the row where reading ends is marked.
+class ImportSheetModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const files::Sheet* sheet, int first_row, int end_row) {
+        beginResetModel();
+        sheet_ = sheet;
+        columns_ = sheet == nullptr ? 0 : editor::sheet_columns(*sheet);
+        first_row_ = first_row;
+        end_row_ = end_row;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() || sheet_ == nullptr ? 0 : static_cast<int>(sheet_->rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (sheet_ == nullptr || !index.isValid()) {
+            return {};
+        }
+        const int row = index.row() + 1;
+        if (role == Qt::DisplayRole) {
+            const files::SheetRow& cells = sheet_->rows[static_cast<std::size_t>(index.row())];
+            // One line in the table: a cell's line breaks would make rows of uneven height.
+            QString s = QString::fromUtf8(editor::cell_shown_text(files::cell_at(cells, index.column())));
+            s.replace(QLatin1Char('\n'), QChar(0x21B5));
+            return s;
+        }
+        if (role == Qt::ForegroundRole && row < first_row_) {
+            return QBrush(kGreyText);
+        }
+        if (role == Qt::BackgroundRole && row == end_row_) {
+            return QBrush(kEndRow);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        return orientation == Qt::Horizontal ? LetterHeader(section) : QVariant(section + 1);
+    }
+
+  private:
+    const files::Sheet* sheet_ = nullptr;
+    int columns_ = 0;
+    int first_row_ = 1;
+    int end_row_ = 0;
+};
+
+// The markers the import will make, one line each, a line for each skipped row and one for where
+// reading ends.
+class ImportResultModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    enum Column { SheetRow, GridRow, Line1, Line2, Repeat, Result, kColumns };
+
+    void Show(const ImportPlan* plan) {
+        beginResetModel();
+        plan_ = plan;
+        lines_.clear();
+        end_text_.clear();
+        if (plan != nullptr) {
+            lines_.reserve(plan->markers.size() + plan->rows.size() + 1);
+            for (std::size_t r = 0; r < plan->rows.size(); ++r) {
+                const editor::PlannedRow& row = plan->rows[r];
+                if (row.status == RowStatus::Skipped) {
+                    lines_.push_back({Line::Skipped, static_cast<int>(r)});
+                }
+                for (int m = 0; m < row.marker_count; ++m) {
+                    lines_.push_back({Line::Marker, row.first_marker + m});
+                }
+            }
+            end_text_ = FromGbk(editor::read_end_text(*plan));
+            if (!end_text_.isEmpty()) {
+                lines_.push_back({Line::End, 0});
+            }
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : kColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (plan_ == nullptr || !index.isValid()) {
+            return {};
+        }
+        const Line& line = lines_[static_cast<std::size_t>(index.row())];
+        if (line.kind == Line::Marker) {
+            return MarkerData(plan_->markers[static_cast<std::size_t>(line.index)],
+                              index.column(), role);
+        }
+        if (role == Qt::ForegroundRole) {
+            return QBrush(line.kind == Line::End ? kRefusedText : kGreyText);
+        }
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        if (line.kind == Line::Skipped) {
+            const int row = plan_->rows[static_cast<std::size_t>(line.index)].sheet_row;
+            if (index.column() == SheetRow) {
+                return row;
+            }
+            return index.column() == Result ? FromGbk(editor::skipped_row_text()) : QVariant();
+        }
+        return index.column() == Result ? end_text_ : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
+            return {};
+        }
+        static const char* const kTitles[kColumns] = {"表格行", "写入行", "字段内容",
+                                                      "下行内容", "重复", "结果"};
+        return QString::fromUtf8(kTitles[section]);
+    }
+
+  private:
+    struct Line {
+        enum Kind { Marker, Skipped, End } kind;
+        int index;  // into the plan's markers, or its rows
+    };
+
+    static QVariant MarkerData(const editor::PlannedMarker& m, int column, int role) {
+        const bool written = m.status == MarkerStatus::Written;
+        if (role == Qt::ForegroundRole) {
+            return written ? QVariant() : QVariant(QBrush(kRefusedText));
+        }
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        switch (column) {
+            case SheetRow:
+                return m.marker == 0 ? QVariant(m.sheet_row) : QVariant();
+            case GridRow:
+                return m.grid_row > 0 ? QVariant(m.grid_row) : QVariant();
+            case Line1:
+                return QString::fromUtf8(m.shown1);
+            case Line2:
+                return QString::fromUtf8(m.shown2);
+            case Repeat:
+                return m.repeat;
+            case Result:
+                return FromGbk(editor::status_text(m.status));
+            default:
+                return {};
+        }
+    }
+
+    const ImportPlan* plan_ = nullptr;
+    std::vector<Line> lines_;
+    QString end_text_;
+};
+
+namespace {
+
+// Items of the delimiter and encoding boxes, in the order of the enums.
+const char* const kDelimiters[] = {"自动", "逗号", "分号", "制表符"};
+const char* const kEncodings[] = {"自动", "UTF-8", "GBK", "UTF-16LE", "UTF-16BE"};
+const char* const kLineTitles[] = {"字段内容", "下行内容", "重复"};
+
+QLabel* Label(const char* utf8, QWidget* parent) {
+    return new QLabel(QString::fromUtf8(utf8), parent);
+}
+
+QTableView* Table(QAbstractTableModel* model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    return view;
+}
+
+}  // namespace
+
+CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_session(session) {
+    setWindowTitle(QStringLiteral("导入设置"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::All, QPalette::Window, kWindowColor);
+    palette.setColor(QPalette::All, QPalette::Button, kWindowColor);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+
+    m_file = new QLabel(this);
+    m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_file);
+
+    auto* source = new QHBoxLayout;
+    source->addWidget(Label("工作表：", this));
+    m_sheet = new QComboBox(this);
+    m_sheet->setMinimumContentsLength(12);
+    m_sheet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    source->addWidget(m_sheet);
+    m_delimiterLabel = Label("分隔符：", this);
+    source->addWidget(m_delimiterLabel);
+    m_delimiter = new QComboBox(this);
+    for (const char* d : kDelimiters) {
+        m_delimiter->addItem(QString::fromUtf8(d));
+    }
+    source->addWidget(m_delimiter);
+    m_encodingLabel = Label("编码：", this);
+    source->addWidget(m_encodingLabel);
+    m_encoding = new QComboBox(this);
+    for (const char* e : kEncodings) {
+        m_encoding->addItem(QString::fromUtf8(e));
+    }
+    source->addWidget(m_encoding);
+    source->addStretch(1);
+    source->addWidget(Label("起始行：", this));
+    m_firstRow = new QSpinBox(this);
+    m_firstRow->setRange(1, files::kMaxSheetRow);
+    source->addWidget(m_firstRow);
+    layout->addLayout(source);
+
+    m_sheetModel = new ImportSheetModel(this);
+    m_sheetView = Table(m_sheetModel, this);
+    m_sheetView->horizontalHeader()->setDefaultSectionSize(110);
+    layout->addWidget(m_sheetView, 3);
+
+    auto* markers = new QGroupBox(QStringLiteral("标记内容（{A}为A列的内容，可与文字组合，如“{B}:{C}”）"),
+                                  this);
+    auto* grid = new QGridLayout(markers);
+    for (int line = 0; line < 3; ++line) {
+        grid->addWidget(Label(kLineTitles[line], markers), 0, line + 1);
+    }
+    for (int end = 0; end < 2; ++end) {
+        m_endLabels[end] = Label(end == 0 ? "每行：" : "另一端：", markers);
+        grid->addWidget(m_endLabels[end], end + 1, 0);
+        for (int line = 0; line < 3; ++line) {
+            auto* box = new QComboBox(markers);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setMinimumContentsLength(10);
+            m_templates[end][line] = box;
+            grid->addWidget(box, end + 1, line + 1);
+        }
+    }
+    m_bothEnds = new QCheckBox(QStringLiteral("两端（每行做两段标记，各有自己的内容）"), markers);
+    grid->addWidget(m_bothEnds, 3, 1, 1, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(3, 1);
+    m_error = new QLabel(markers);
+    QPalette error_palette = m_error->palette();
+    error_palette.setColor(QPalette::WindowText, kRefusedText);
+    m_error->setPalette(error_palette);
+    grid->addWidget(m_error, 4, 0, 1, 4);
+    layout->addWidget(markers);
+
+    auto* write = new QHBoxLayout;
+    write->addWidget(Label("空行：", this));
+    m_stopBlank = new QRadioButton(QStringLiteral("遇空行结束"), this);
+    m_skipBlank = new QRadioButton(QStringLiteral("跳过空行"), this);
+    auto* blank_group = new QButtonGroup(this);
+    blank_group->addButton(m_stopBlank);
+    blank_group->addButton(m_skipBlank);
+    write->addWidget(m_stopBlank);
+    write->addWidget(m_skipBlank);
+    write->addSpacing(24);
+    write->addWidget(Label("写入：", this));
+    m_modes = new QButtonGroup(this);
+    const struct {
+        ImportMode mode;
+        const char* text;
+    } modes[] = {{ImportMode::Overwrite, "覆盖"},
+                 {ImportMode::Replace, "替换"},
+                 {ImportMode::Append, "追加"}};
+    for (const auto& m : modes) {
+        auto* b = new QRadioButton(QString::fromUtf8(m.text), this);
+        m_modes->addButton(b, static_cast<int>(m.mode));
+        write->addWidget(b);
+    }
+    write->addSpacing(12);
+    m_summary = new QLabel(this);
+    write->addWidget(m_summary, 1);
+    layout->addLayout(write);
+
+    m_resultModel = new ImportResultModel(this);
+    m_resultView = Table(m_resultModel, this);
+    m_resultView->verticalHeader()->hide();
+    m_resultView->horizontalHeader()->setStretchLastSection(true);
+    m_resultView->setColumnWidth(ImportResultModel::SheetRow, 60);
+    m_resultView->setColumnWidth(ImportResultModel::GridRow, 60);
+    m_resultView->setColumnWidth(ImportResultModel::Line1, 180);
+    m_resultView->setColumnWidth(ImportResultModel::Line2, 180);
+    m_resultView->setColumnWidth(ImportResultModel::Repeat, 50);
+    layout->addWidget(m_resultView, 3);
+
+    auto* bottom = new QHBoxLayout;
+    m_totals = new QLabel(this);
+    bottom->addWidget(m_totals, 1);
+    m_buttons = new QDialogButtonBox(this);
+    m_ok = m_buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    m_buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    bottom->addWidget(m_buttons);
+    layout->addLayout(bottom);
+
+    FillSheetList();
+    ShowOptions();
+    ShowPlan();
+    resize(920, 720);
+
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto changed = [this] { OptionsChanged(); };
+    connect(m_sheet, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(m_delimiter, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(m_firstRow, qOverload<int>(&QSpinBox::valueChanged), this, changed);
+    for (auto& end : m_templates) {
+        for (QComboBox* box : end) {
+            connect(box, &QComboBox::editTextChanged, this, changed);
+        }
+    }
+    connect(m_bothEnds, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && !m_showing) {
+            // The far end starts as a copy of the near one: usually only one line differs.
+            const bool was = m_showing;
+            m_showing = true;
+            for (int line = 0; line < 3; ++line) {
+                m_templates[1][line]->setEditText(m_templates[0][line]->currentText());
+            }
+            m_showing = was;
+        }
+        OptionsChanged();
+    });
+    // Clicks only: the plan's own choice, shown by setChecked, is no choice of the user's.
+    connect(blank_group, &QButtonGroup::idClicked, this, [this](int) {
+        m_blankChosen = true;
+        OptionsChanged();
+    });
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int) {
+        m_modeChosen = true;
+        OptionsChanged();
+    });
+}
+
+CImportDlg::~CImportDlg() = default;
+
+QRadioButton* CImportDlg::modeButton(ImportMode mode) const {
+    return static_cast<QRadioButton*>(m_modes->button(static_cast<int>(mode)));
+}
+
+void CImportDlg::FillSheetList() {
+    const files::SheetResult& r = m_session.sheet();
+    m_showing = true;
+    m_sheet->clear();
+    for (const std::string& name : r.sheet_names) {
+        m_sheet->addItem(QString::fromStdString(name));
+    }
+    m_showing = false;
+}
+
+void CImportDlg::FillTemplateLists() {
+    // The columns the sheet has, as the templates name them; the text of each box stays.
+    const int columns =
+        m_session.sheet().ok() ? editor::sheet_columns(m_session.sheet().sheet) : 3;
+    QStringList items{QString()};
+    for (int c = 0; c < columns; ++c) {
+        items << QStringLiteral("{%1}").arg(LetterHeader(c));
+    }
+    for (auto& end : m_templates) {
+        for (int line = 0; line < 3; ++line) {
+            QComboBox* box = end[line];
+            if (box->count() == items.size() + (line == 2 ? 1 : 0)) {
+                continue;
+            }
+            const QString text = box->currentText();
+            box->clear();
+            box->addItems(items);
+            if (line == 2) {
+                box->addItem(QStringLiteral("1"));
+            }
+            box->setEditText(text);
+        }
+    }
+}
+
+void CImportDlg::ShowOptions() {
+    const editor::ImportOptions& o = m_session.options();
+    const files::SheetResult& r = m_session.sheet();
+    const bool text = m_session.text_file();
+    m_showing = true;
+    m_file->setText(QStringLiteral("文件：%1").arg(QString::fromStdString(m_session.path())));
+    m_sheet->setCurrentIndex(r.sheet_index);
+    m_sheet->setEnabled(r.sheet_names.size() > 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_delimiterLabel), static_cast<QWidget*>(m_delimiter),
+                       static_cast<QWidget*>(m_encodingLabel), static_cast<QWidget*>(m_encoding)}) {
+        w->setVisible(text);
+    }
+    m_delimiter->setCurrentIndex(static_cast<int>(o.read.delimiter));
+    m_encoding->setCurrentIndex(static_cast<int>(o.read.encoding));
+    m_firstRow->setValue(o.first_row);
+    FillTemplateLists();
+    for (int end = 0; end < 2; ++end) {
+        const bool used = static_cast<std::size_t>(end) < o.markers.size();
+        const editor::MarkerTemplate& t = o.markers[used ? static_cast<std::size_t>(end) : 0];
+        const std::string& repeat =
+            o.repeats.empty() ? std::string()
+                              : o.repeats[std::min(static_cast<std::size_t>(end), o.repeats.size() - 1)];
+        m_templates[end][0]->setEditText(QString::fromStdString(t.line1));
+        m_templates[end][1]->setEditText(QString::fromStdString(t.line2));
+        m_templates[end][2]->setEditText(QString::fromStdString(repeat));
+    }
+    m_bothEnds->setChecked(o.markers.size() > 1);
+    m_blankChosen = o.blank.has_value();
+    m_modeChosen = o.mode.has_value();
+    m_showing = false;
+}
+
+editor::ImportOptions CImportDlg::ReadOptions() const {
+    editor::ImportOptions o = m_session.options();
+    o.read.sheet = m_sheet->currentIndex();
+    o.read.delimiter = static_cast<files::Delimiter>(m_delimiter->currentIndex());
+    o.read.encoding = static_cast<files::TextEncoding>(m_encoding->currentIndex());
+    o.first_row = m_firstRow->value();
+    const int ends = m_bothEnds->isChecked() ? 2 : 1;
+    o.markers.assign(static_cast<std::size_t>(ends), editor::MarkerTemplate{});
+    o.repeats.assign(static_cast<std::size_t>(ends), std::string());
+    for (int end = 0; end < ends; ++end) {
+        o.markers[static_cast<std::size_t>(end)].line1 =
+            m_templates[end][0]->currentText().toStdString();
+        o.markers[static_cast<std::size_t>(end)].line2 =
+            m_templates[end][1]->currentText().toStdString();
+        o.repeats[static_cast<std::size_t>(end)] = m_templates[end][2]->currentText().toStdString();
+    }
+    // Left unset until the user picks one, so that the next file's kind gives its own.
+    if (m_blankChosen) {
+        o.blank = m_stopBlank->isChecked() ? editor::BlankRows::Stop : editor::BlankRows::Skip;
+    }
+    if (m_modeChosen && m_modes->checkedId() >= 0) {
+        o.mode = static_cast<ImportMode>(m_modes->checkedId());
+    }
+    return o;
+}
+
+void CImportDlg::OptionsChanged() {
+    if (m_showing) {
+        return;
+    }
+    const int sheet = m_session.sheet().sheet_index;
+    m_session.SetOptions(ReadOptions());
+    if (m_session.sheet().sheet_index != sheet || m_session.text_file()) {
+        m_showing = true;
+        FillTemplateLists();
+        m_showing = false;
+    }
+    ShowPlan();
+}
+
+void CImportDlg::ShowPlan() {
+    const std::optional<ImportPlan>& plan = m_session.plan();
+    const files::SheetResult& r = m_session.sheet();
+    const bool text = m_session.text_file();
+    m_showing = true;
+    for (int line = 0; line < 3; ++line) {
+        m_templates[1][line]->setEnabled(m_bothEnds->isChecked());
+    }
+    m_endLabels[0]->setText(m_bothEnds->isChecked() ? QStringLiteral("一端：")
+                                                    : QStringLiteral("每行："));
+    if (text) {
+        // "自动" says what it found.
+        m_delimiter->setItemText(
+            0, QStringLiteral("自动（%1）")
+                   .arg(QString::fromUtf8(
+                       kDelimiters[r.delimiter == files::Delimiter::Auto
+                                       ? 1
+                                       : static_cast<int>(r.delimiter)])));
+        m_encoding->setItemText(
+            0, QStringLiteral("自动（%1）")
+                   .arg(QString::fromUtf8(
+                       kEncodings[r.encoding == files::TextEncoding::Auto
+                                      ? 1
+                                      : static_cast<int>(r.encoding)])));
+    }
+    if (plan) {
+        m_stopBlank->setChecked(plan->blank == editor::BlankRows::Stop);
+        m_skipBlank->setChecked(plan->blank == editor::BlankRows::Skip);
+        modeButton(plan->mode)->setChecked(true);
+    }
+    m_showing = false;
+
+    m_sheetModel->Show(r.ok() ? &r.sheet : nullptr, m_firstRow->value(),
+                       plan ? plan->end_row : 0);
+    m_resultModel->Show(plan ? &*plan : nullptr);
+    m_summary->setText(plan ? FromGbk(m_session.summary()) : QString());
+    m_totals->setText(plan ? FromGbk(editor::plan_totals_text(*plan)) : QString());
+    m_error->setText(FromGbk(m_session.error()));
+    m_error->setVisible(!m_session.error().empty());
+    m_ok->setEnabled(plan.has_value());
+}
+
+}  // namespace qvprt::ui
