@@ -38,9 +38,11 @@ inline sheet::Parsed parse_fuzz_input(SheetKind kind, const std::uint8_t* data, 
     switch (kind) {
         case SheetKind::Csv:
         case SheetKind::Unknown:
-        case SheetKind::Html:
-        case SheetKind::Xml2003:
             return sheet::parse_csv({data, size});
+        case SheetKind::Html:
+            return sheet::parse_html({data, size});
+        case SheetKind::Xml2003:
+            return sheet::parse_xml2003({data, size});
         case SheetKind::Xls:
             if (size >= 8 && std::memcmp(data, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
                 return sheet::parse_xls({data, size});
@@ -74,21 +76,38 @@ inline sheet::Parsed parse_fuzz_input(SheetKind kind, const std::uint8_t* data, 
     return sheet::parse_zip(zip, found);
 }
 
-// A failure has a message detail or a kind and no rows; a sheet stays within its limits and holds
-// valid UTF-8; a CSV file gives only strings; a cell holds no more text than the cap, no number
-// that is not one and no date past 9999-12-31.
-inline bool sound(const sheet::Parsed& p, bool csv) {
+// A failure has a message detail or a kind and no rows; a sheet stays within its limits, is the
+// one its names say was read and holds valid UTF-8; a text file or a web page gives only strings; a
+// cell holds no more text than the cap, no number that is not one and no date past 9999-12-31.
+inline bool sound(const sheet::Parsed& p, bool text_only) {
     if (p.error != SheetError::None) {
         return p.sheet.rows.empty();
     }
-    if (p.sheet.rows.size() > static_cast<std::size_t>(kSheetRows) ||
-        !sheet::is_utf8(p.sheet.name)) {
+    if (p.sheet.rows.size() > static_cast<std::size_t>(kMaxSheetRow) ||
+        !sheet::is_utf8(p.sheet.name) || p.sheet_index < 0 ||
+        static_cast<std::size_t>(p.sheet_index) >= p.sheet_names.size() ||
+        p.sheet.name != p.sheet_names[static_cast<std::size_t>(p.sheet_index)]) {
         return false;
     }
+    if (!p.sheet.rows.empty() && p.sheet.rows.back().empty()) {
+        return false;
+    }
+    long long cells = 0;
+    for (const std::string& name : p.sheet_names) {
+        if (!sheet::is_utf8(name)) {
+            return false;
+        }
+    }
     for (const SheetRow& row : p.sheet.rows) {
+        cells += static_cast<long long>(row.size());
+        // A row ends at its last cell that holds something.
+        if (row.size() > static_cast<std::size_t>(kMaxSheetColumns) ||
+            (!row.empty() && row.back().type == CellType::Empty) || cells > kMaxSheetCells) {
+            return false;
+        }
         for (const SheetCell& c : row) {
             if (!sheet::is_utf8(c.text) ||
-                (csv && c.type != CellType::Empty && c.type != CellType::String)) {
+                (text_only && c.type != CellType::Empty && c.type != CellType::String)) {
                 return false;
             }
             if (c.type == CellType::Date && iso_text(c.date).empty()) {

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
   libusb-1.0-0-dev umockdev libumockdev-dev
-  libgsf-1-dev libzip-dev
+  libgsf-1-dev libzip-dev libxml2-dev
   fonts-arphic-uming fonts-dejavu-core python3-fonttools xvfb xauth
   python3 man-db desktop-file-utils
   dpkg-dev file xdotool

@@ -182,10 +182,12 @@ const char* sheet_error_template(SheetError e, bool detail) {
             return "文件“%1”超过%2MB，不像是一份线号表，未读入任何内容。";
         case SheetError::NotSpreadsheet:
             return detail ? "文件“%1”是%2，不是电子表格，未读入任何内容。"
-                          : "文件“%1”不是电子表格（.xls、.xlsx、.ods或CSV文件），未读入任何内容。";
+                          : "文件“%1”不是电子表格（.xls、.xlsx、.ods、网页表格或CSV等文本文件），"
+                            "未读入任何内容。";
         case SheetError::Html:
-            return "文件“%1”是网页（HTML），不是电子表格，未读入任何内容。请在表格软件中把它另存为"
-                   ".xlsx、.xls或CSV文件后再导入。";
+            return detail ? "文件“%1”是单个文件网页（%2），本程序无法读取，未读入任何内容。请在表格"
+                            "软件中把它另存为.xlsx、.xls或CSV文件后再导入。"
+                          : "文件“%1”是网页（HTML），但其中没有表格，未读入任何内容。";
         case SheetError::OtherZip:
             return "文件“%1”是ZIP压缩包，但不是.xlsx或.ods工作簿，未读入任何内容。";
         case SheetError::OtherCompound:
@@ -202,7 +204,8 @@ const char* sheet_error_template(SheetError e, bool detail) {
         case SheetError::Damaged:
             return "文件“%1”已损坏：%2，未读入任何内容。";
         case SheetError::NoSheet:
-            return "工作簿“%1”中没有工作表，未读入任何内容。";
+            return detail ? "文件“%1”中没有第%2个工作表（共有%3个），未读入任何内容。"
+                          : "工作簿“%1”中没有工作表，未读入任何内容。";
         case SheetError::TooComplex:
             return detail ? "文件“%1”过大或过于复杂（%2），未读入任何内容。"
                           : "文件“%1”过大或过于复杂，未读入任何内容。";

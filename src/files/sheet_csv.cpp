@@ -1,6 +1,7 @@
-// Comma-separated text as Excel, WPS and LibreOffice save it: quoted fields may hold commas,
-// doubled quotes and line breaks. Only columns A to C are decoded, so whatever the other columns
-// hold costs nothing.
+// Delimited text as Excel, WPS, LibreOffice, ECAD programs and web systems save it: fields split
+// at commas, semicolons or tabs, quoted fields holding delimiters, doubled quotes and line breaks;
+// UTF-8, GBK or (with its byte-order mark) UTF-16. Every record is a row, an empty one too, so
+// that row numbers are the record numbers a spreadsheet program shows.
 //
 // Without a byte-order mark the encoding is judged line by line. A line that is valid UTF-8 and
 // valid GBK at once (short GBK texts often are) goes to the reading in which its characters are
@@ -166,102 +167,361 @@ std::string foreign_field(std::string_view field) {
     return out;
 }
 
-}  // namespace
+// The text as a sequence of units: its bytes, or its UTF-16 code units in either byte order. The
+// structure of a record (quotes, delimiters, line ends) is ASCII in every encoding.
+struct Bytes8 {
+    using String = std::string;
+    std::string_view s;
+    std::size_t size() const { return s.size(); }
+    char16_t operator[](std::size_t i) const { return static_cast<unsigned char>(s[i]); }
+};
 
-Parsed parse_csv(Bytes bytes) {
-    std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Encoding file = Encoding::Utf8;
-    bool judged = false;
-    if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF") {
-        s.remove_prefix(3);
-    } else {
-        file = file_encoding(s);
-        judged = true;
+struct Units16 {
+    using String = std::u16string;
+    const std::uint8_t* p = nullptr;
+    std::size_t n = 0;
+    bool big_endian = false;
+    std::size_t size() const { return n; }
+    char16_t operator[](std::size_t i) const {
+        const unsigned a = p[2 * i], b = p[2 * i + 1];
+        return static_cast<char16_t>(big_endian ? (a << 8) | b : a | (b << 8));
     }
-    // The line the last field began in, found again only when a field begins past it.
-    std::size_t line_from = 0;
-    std::string_view line = judged ? line_at(s, 0) : std::string_view();
-    std::optional<Encoding> line_fits = judged ? judge_line(line) : std::nullopt;
-    auto decode = [&](std::size_t start, const std::string& field) {
-        if (judged && start >= line_from + line.size()) {
-            // The line before ended in a line feed at or after its end, before `start`.
-            line_from = s.rfind('\n', start - 1) + 1;
-            line = line_at(s, line_from);
-            line_fits = judge_line(line);
-        }
-        if (line_fits && *line_fits != file) {
-            return capped(foreign_field(field));
-        }
-        return capped(file == Encoding::Utf8 ? valid_utf8(field) : text::gbk_to_utf8(field));
-    };
-    Parsed p;
-    std::size_t pos = 0;
+};
+
+template <class Text>
+struct Field {
+    typename Text::String text;  // quotes removed, at most kMaxCellTextBytes units
+    std::size_t start = 0;       // where the field begins in the text
+};
+
+constexpr int kNoDelimiter = -1;
+constexpr int kDetectedLines = 100;
+
+bool line_end(char16_t c) {
+    return c == '\r' || c == '\n';
+}
+
+// Reads the record at `pos` and moves `pos` past its line end. `count` is its number of fields;
+// the first kMaxSheetColumns of them go into `fields` when given, the others are passed over.
+// Returns the length of the record without its line end. A quote opens a quoted field only at
+// the field's start, and an unclosed one runs to the end of the text; what stands between a
+// closing quote and the next delimiter is kept as it stands.
+template <class Text>
+std::size_t read_record(const Text& s, std::size_t& pos, int delim,
+                        std::vector<Field<Text>>* fields, std::size_t& count) {
     const std::size_t n = s.size();
-    // Columns A to C of the record as they stand in the file, decoded only for a record that is
-    // kept: a file of millions of skipped lines costs no more than its bytes.
-    std::array<std::string, kSheetColumns> raw;
-    std::array<std::size_t, kSheetColumns> starts{};
-    int kept = 0;
-    while (pos < n && kept < kSheetRows) {
-        for (std::string& f : raw) {
-            f.clear();
-        }
-        for (std::size_t col = 0;; ++col) {
-            const bool keep = col < kSheetColumns;
-            std::string* field = keep ? &raw[col] : nullptr;
-            if (keep) {
-                starts[col] = pos;
+    const std::size_t begin = pos;
+    std::size_t end = n;
+    count = 0;
+    for (;;) {
+        Field<Text>* f = nullptr;
+        if (fields != nullptr && count < static_cast<std::size_t>(kMaxSheetColumns)) {
+            if (fields->size() <= count) {
+                fields->emplace_back();
             }
-            if (s[pos] == '"') {
-                // A quote opens a quoted field only at its start; an unclosed one runs to the end.
-                for (++pos; pos < n; ++pos) {
-                    if (s[pos] == '"') {
-                        if (pos + 1 < n && s[pos + 1] == '"') {
-                            ++pos;
-                        } else {
-                            ++pos;
-                            break;
-                        }
-                    }
-                    // A cell keeps no more than the cap; the rest of the field is skipped.
-                    if (keep && field->size() < kMaxCellTextBytes) {
-                        *field += s[pos];
+            f = &(*fields)[count];
+            f->text.clear();
+            f->start = pos;
+        }
+        ++count;
+        if (pos < n && s[pos] == '"') {
+            for (++pos; pos < n; ++pos) {
+                if (s[pos] == '"') {
+                    if (pos + 1 < n && s[pos + 1] == '"') {
+                        ++pos;
+                    } else {
+                        ++pos;
+                        break;
                     }
                 }
-            }
-            // Unquoted text, or what stands between a closing quote and the next comma.
-            const std::size_t from = pos;
-            while (pos < n && s[pos] != ',' && s[pos] != '\r' && s[pos] != '\n') {
-                ++pos;
-            }
-            if (keep) {
-                field->append(s.substr(from, std::min(pos - from, kMaxCellTextBytes)));
-            }
-            if (pos < n && s[pos] == ',') {
-                ++pos;
-                if (pos < n) {
-                    continue;
+                // A cell keeps no more than the cap; the rest of the field is passed over.
+                if (f != nullptr && f->text.size() < kMaxCellTextBytes) {
+                    f->text += static_cast<typename Text::String::value_type>(s[pos]);
                 }
-            } else if (pos < n && s[pos] == '\r') {
-                pos += (pos + 1 < n && s[pos + 1] == '\n') ? 2 : 1;
-            } else if (pos < n) {
-                ++pos;
             }
-            break;
         }
-        // A record without text in A and B is skipped by the import: it is not kept.
-        if (raw[0].empty() && raw[1].empty()) {
+        const std::size_t from = pos;
+        while (pos < n && s[pos] != delim && !line_end(s[pos])) {
+            ++pos;
+        }
+        if (f != nullptr) {
+            for (std::size_t i = from; i < pos && f->text.size() < kMaxCellTextBytes; ++i) {
+                f->text += static_cast<typename Text::String::value_type>(s[i]);
+            }
+        }
+        if (pos < n && s[pos] == delim) {
+            ++pos;
             continue;
         }
-        SheetRow& row = p.sheet.rows.emplace_back();
-        for (std::size_t col = 0; col < kSheetColumns; ++col) {
-            if (!raw[col].empty()) {
-                row[col].type = CellType::String;
-                row[col].text = decode(starts[col], raw[col]);
+        end = pos;
+        if (pos < n && s[pos] == '\r') {
+            pos += (pos + 1 < n && s[pos + 1] == '\n') ? 2 : 1;
+        } else if (pos < n) {
+            ++pos;
+        }
+        break;
+    }
+    return end - begin;
+}
+
+// Of ',', tab and ';', the one that stands outside quotes in the most of the first 100 non-empty
+// lines (records, as read with that delimiter); a tie goes to the earlier one. kNoDelimiter when
+// none does.
+template <class Text>
+int find_delimiter(const Text& s, std::size_t pos) {
+    int best = kNoDelimiter;
+    int best_lines = 0;
+    for (const char16_t d : {u',', u'\t', u';'}) {
+        std::size_t at = pos;
+        int lines = 0;
+        for (int seen = 0; seen < kDetectedLines;) {
+            // Runs of empty lines cost one pass, however many there are.
+            while (at < s.size() && line_end(s[at])) {
+                ++at;
+            }
+            if (at >= s.size()) {
+                break;
+            }
+            std::size_t count = 0;
+            read_record(s, at, d, static_cast<std::vector<Field<Text>>*>(nullptr), count);
+            ++seen;
+            lines += count > 1 ? 1 : 0;
+        }
+        if (lines > best_lines) {
+            best = d;
+            best_lines = lines;
+        }
+    }
+    return best;
+}
+
+// Excel's directive "sep=;" (or "sep=," or "sep=" and a tab) alone on the first line: the
+// delimiter, with `pos` moved past the line; kNoDelimiter when the first line is none such.
+template <class Text>
+int sep_line(const Text& s, std::size_t& pos) {
+    const std::size_t n = s.size();
+    if (pos + 5 > n) {
+        return kNoDelimiter;
+    }
+    auto lower = [&](std::size_t i) {
+        const char16_t c = s[i];
+        return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+    };
+    const char16_t d = s[pos + 4];
+    if (lower(pos) != 's' || lower(pos + 1) != 'e' || lower(pos + 2) != 'p' || s[pos + 3] != '=' ||
+        (d != ',' && d != ';' && d != '\t') || (pos + 5 < n && !line_end(s[pos + 5]))) {
+        return kNoDelimiter;
+    }
+    pos += 5;
+    if (pos < n && s[pos] == '\r') {
+        ++pos;
+    }
+    if (pos < n && s[pos] == '\n') {
+        ++pos;
+    }
+    return d;
+}
+
+std::string utf8_of(const std::u16string& u) {
+    std::string out;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        char32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
+            u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;  // a lone surrogate: no character stands there
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ="007": the formula web exports write so that Excel keeps leading zeros shows the text in its
+// quotes (a doubled quote there stands for one). Anything else is kept as written.
+std::string excel_text(std::string s) {
+    if (s.size() < 3 || !s.starts_with("=\"") || s.back() != '"') {
+        return s;
+    }
+    std::string inner;
+    for (std::size_t i = 2; i + 1 < s.size(); ++i) {
+        if (s[i] == '"') {
+            if (i + 2 < s.size() && s[i + 1] == '"') {
+                ++i;
+            } else {
+                return s;  // a quote that ends the string early: a longer formula
             }
         }
-        ++kept;
+        inner += s[i];
     }
+    return inner;
+}
+
+// The records of the text as rows, each field decoded by `decode(field)`.
+template <class Text, class Decode>
+Parsed read_rows(const Text& s, std::size_t pos, int delim, Decode decode) {
+    SheetBuilder sheet;
+    std::vector<Field<Text>> fields;
+    SheetRow row;
+    for (long long r = 0; pos < s.size(); ++r) {
+        if (SheetBuilder::past_end(r)) {
+            // Only whether a value follows counts now; runs of empty records cost one pass.
+            while (pos < s.size() && line_end(s[pos])) {
+                ++pos;
+            }
+            if (pos >= s.size()) {
+                break;
+            }
+        }
+        std::size_t count = 0;
+        read_record(s, pos, delim, &fields, count);
+        count = std::min(count, fields.size());
+        row.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (fields[i].text.empty()) {
+                continue;
+            }
+            row.resize(i + 1);
+            row[i].type = CellType::String;
+            row[i].text = capped(excel_text(decode(fields[i])));
+        }
+        if (!sheet.put_row(r, row)) {
+            return sheet.failure();
+        }
+        if (sheet.more_rows()) {
+            break;
+        }
+    }
+    Parsed p;
+    p.sheet = sheet.take({});
+    return p;
+}
+
+Delimiter delimiter_of(int d) {
+    switch (d) {
+        case ',':
+            return Delimiter::Comma;
+        case ';':
+            return Delimiter::Semicolon;
+        case '\t':
+            return Delimiter::Tab;
+        default:
+            return Delimiter::Auto;
+    }
+}
+
+int delimiter_char(Delimiter d) {
+    switch (d) {
+        case Delimiter::Comma:
+            return ',';
+        case Delimiter::Semicolon:
+            return ';';
+        case Delimiter::Tab:
+            return '\t';
+        case Delimiter::Auto:
+            break;
+    }
+    return kNoDelimiter;
+}
+
+template <class Text, class Decode>
+Parsed read_text(const Text& s, const ReadOptions& options, Decode decode) {
+    std::size_t pos = 0;
+    int delim = sep_line(s, pos);
+    if (options.delimiter != Delimiter::Auto) {
+        delim = delimiter_char(options.delimiter);
+    } else if (delim == kNoDelimiter) {
+        delim = find_delimiter(s, pos);
+    }
+    Parsed p = read_rows(s, pos, delim, decode);
+    p.delimiter = delimiter_of(delim);
+    return p;
+}
+
+}  // namespace
+
+TextEncoding judge_text_encoding(std::string_view s) {
+    return file_encoding(s) == Encoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
+}
+
+Parsed parse_csv(Bytes bytes, const ReadOptions& options, std::string name) {
+    Parsed one;
+    if (!choose_sheet(one, {name}, 0, options.sheet)) {
+        return one;
+    }
+    std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    TextEncoding bom = TextEncoding::Auto;
+    std::size_t bom_size = 0;
+    if (s.starts_with("\xEF\xBB\xBF")) {
+        bom = TextEncoding::Utf8;
+        bom_size = 3;
+    } else if (s.starts_with("\xFF\xFE")) {
+        bom = TextEncoding::Utf16Le;
+        bom_size = 2;
+    } else if (s.starts_with("\xFE\xFF")) {
+        bom = TextEncoding::Utf16Be;
+        bom_size = 2;
+    }
+    TextEncoding enc = options.encoding != TextEncoding::Auto ? options.encoding : bom;
+    // A mark is passed over only when it is the mark of the encoding read.
+    if (enc == bom) {
+        s.remove_prefix(bom_size);
+    }
+    const bool judged = enc == TextEncoding::Auto;
+    Encoding file = Encoding::Utf8;
+    if (judged) {
+        file = file_encoding(s);
+        enc = file == Encoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
+    }
+    Parsed p;
+    if (enc == TextEncoding::Utf16Le || enc == TextEncoding::Utf16Be) {
+        const Units16 text{reinterpret_cast<const std::uint8_t*>(s.data()), s.size() / 2,
+                           enc == TextEncoding::Utf16Be};
+        p = read_text(text, options, [](const Field<Units16>& f) { return utf8_of(f.text); });
+    } else if (!judged) {
+        const bool gbk = enc == TextEncoding::Gbk;
+        p = read_text(Bytes8{s}, options, [gbk](const Field<Bytes8>& f) {
+            return gbk ? text::gbk_to_utf8(f.text) : valid_utf8(f.text);
+        });
+    } else {
+        // The line the last field began in, found again only when a field begins past it.
+        std::size_t line_from = 0;
+        std::string_view line = line_at(s, 0);
+        std::optional<Encoding> line_fits = judge_line(line);
+        p = read_text(Bytes8{s}, options, [&](const Field<Bytes8>& f) {
+            if (f.start >= line_from + line.size()) {
+                // The line before ended in a line feed at or after its end, before the field.
+                line_from = s.rfind('\n', f.start - 1) + 1;
+                line = line_at(s, line_from);
+                line_fits = judge_line(line);
+            }
+            if (line_fits && *line_fits != file) {
+                return foreign_field(f.text);
+            }
+            return file == Encoding::Utf8 ? valid_utf8(f.text) : text::gbk_to_utf8(f.text);
+        });
+    }
+    if (p.error != SheetError::None) {
+        return p;
+    }
+    p.encoding = enc;
+    p.sheet.name = std::move(name);
+    p.sheet_names = std::move(one.sheet_names);
     return p;
 }
 

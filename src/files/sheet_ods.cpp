@@ -1,5 +1,6 @@
-// .ods: the active table named in settings.xml (else the first), its cells from content.xml, their
-// number formats rebuilt from the data styles of styles.xml and content.xml.
+// .ods: the tables of content.xml, the active one named in settings.xml (else the first), the
+// cells of the one read with their number formats rebuilt from the data styles of styles.xml and
+// content.xml.
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -373,34 +374,46 @@ struct RawCell {
     int paragraphs = 0;
 };
 
-struct Table {
-    std::string name;
-    Sheet sheet;
-};
-
 class ContentReader {
   public:
-    ContentReader(ZipArchive& zip, Styles& st, std::string active)
-        : x_(zip, "content.xml"), st_(st), active_(std::move(active)) {}
+    ContentReader(ZipArchive& zip, Styles& st, std::string active, int wanted)
+        : x_(zip, "content.xml"), st_(st), active_(std::move(active)), wanted_(wanted) {}
 
     Parsed run();
 
   private:
-    bool read_table(Table& t, bool keep);
+    bool read_table(SheetBuilder* keep);
     bool read_cell(RawCell& c, bool keep);
     SheetCell make_cell(const RawCell& c, std::string_view row_style, long long col, bool& bad);
+    Parsed table_failure() const;
 
     XmlPart x_;
     Styles& st_;
     std::string active_;
+    int wanted_;
     long long null_days_ = days_from_civil(1899, 12, 30);
-    std::vector<std::string> column_styles_;  // default cell styles of columns A..C
+    std::vector<std::string> column_styles_;  // default cell styles of the columns kept
     std::string why_;
+    Parsed cap_;  // the sheet passed one of its caps
 };
 
+Parsed ContentReader::table_failure() const {
+    if (cap_.error != SheetError::None) {
+        return cap_;
+    }
+    if (st_.too_long) {
+        return failed(SheetError::TooComplex,
+                      "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
+    }
+    return x_.ok() ? damaged(why_) : x_.failure();
+}
+
 Parsed ContentReader::run() {
-    Parsed fail;
-    std::optional<Table> first;
+    std::vector<std::string> names;
+    int active = -1;
+    // The cells of the table asked for; without a table asked for, of the one named active and
+    // of the first, which opens when the named one is not there.
+    std::optional<SheetBuilder> first, named;
     // Automatic styles of content.xml come before the body.
     while (!x_.done()) {
         x_.next();
@@ -412,29 +425,24 @@ Parsed ContentReader::run() {
                     null_days_ = days_from_civil(d->year, d->month, d->day);
                 }
             } else if (n == QLatin1StringView("table") && x_.depth() <= 4) {
-                Table t;
-                t.name = utf8(x_.attr("name"));
-                const bool wanted = active_.empty() || t.name == active_;
-                const bool keep = wanted || !first;
-                if (!read_table(t, keep)) {
-                    if (st_.too_long) {
-                        return failed(
-                            SheetError::TooComplex,
-                            "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
-                    }
-                    return x_.ok() ? damaged(why_) : x_.failure();
+                if (names.size() >= static_cast<std::size_t>(kMaxSheetsInBook)) {
+                    return failed(SheetError::TooComplex,
+                                  "工作表超过" + std::to_string(kMaxSheetsInBook) + "个");
                 }
-                if (wanted) {
-                    if (!x_.finish()) {
-                        return x_.failure();
-                    }
-                    Parsed p;
-                    p.sheet = std::move(t.sheet);
-                    p.sheet.name = t.name;
-                    return p;
+                const int index = static_cast<int>(names.size());
+                names.push_back(capped(utf8(x_.attr("name"))));
+                const bool is_active = active < 0 && !active_.empty() && names.back() == active_;
+                if (is_active) {
+                    active = index;
                 }
-                if (!first) {
-                    first = std::move(t);
+                SheetBuilder* keep = nullptr;
+                if (wanted_ >= 0 ? index == wanted_ : index == 0) {
+                    keep = &first.emplace();
+                } else if (wanted_ < 0 && is_active) {
+                    keep = &named.emplace();
+                }
+                if (!read_table(keep)) {
+                    return table_failure();
                 }
             }
         }
@@ -442,34 +450,37 @@ Parsed ContentReader::run() {
     if (!x_.finish()) {
         return x_.failure();
     }
-    if (!first) {
+    if (names.empty()) {
         return failed(SheetError::NoSheet);
     }
-    // The named table is not there: the first one is the sheet.
     Parsed p;
-    p.sheet = std::move(first->sheet);
-    p.sheet.name = first->name;
+    if (!choose_sheet(p, std::move(names), active, wanted_)) {
+        return p;
+    }
+    SheetBuilder& kept = named && p.sheet_index == active ? *named : *first;
+    p.sheet = kept.take(p.sheet_names[static_cast<std::size_t>(p.sheet_index)]);
     return p;
 }
 
-bool ContentReader::read_table(Table& t, bool keep) {
+bool ContentReader::read_table(SheetBuilder* keep) {
     const int depth = x_.depth();
     long long row = 0;  // rows before the current one
     long long column_index = 0;
-    column_styles_.assign(kSheetColumns, std::string());
+    column_styles_.assign(keep != nullptr ? kMaxSheetColumns : 0, std::string());
+    SheetRow cells;
     while (!x_.done()) {
         x_.next();
         if (x_.is_end() && x_.depth() < depth) {
             break;
         }
-        if (!x_.is_start() || !keep) {
+        if (!x_.is_start() || keep == nullptr) {
             continue;
         }
         const QStringView n = x_.name();
         if (n == QLatin1StringView("table-column")) {
             const long long rep = repeat_count(x_.attr("number-columns-repeated"));
             const std::string style = utf8(x_.attr("default-cell-style-name"));
-            for (long long c = column_index; c < kSheetColumns && c < column_index + rep; ++c) {
+            for (long long c = column_index; c < kMaxSheetColumns && c < column_index + rep; ++c) {
                 column_styles_[static_cast<std::size_t>(c)] = style;
             }
             column_index = std::min(column_index + rep, kFarPosition);
@@ -477,8 +488,9 @@ bool ContentReader::read_table(Table& t, bool keep) {
             const long long rep = repeat_count(x_.attr("number-rows-repeated"));
             const std::string row_style = utf8(x_.attr("default-cell-style-name"));
             const int row_depth = x_.depth();
-            SheetRow cells;
-            bool any = false;
+            // Below the rows kept, cells are read only until one holds a value.
+            const bool look = !SheetBuilder::past_end(row) || !keep->more_rows();
+            cells.clear();
             long long col = 0;
             while (!x_.done()) {
                 x_.next();
@@ -488,20 +500,25 @@ bool ContentReader::read_table(Table& t, bool keep) {
                 if (x_.is_start() && (x_.name() == QLatin1StringView("table-cell") ||
                                       x_.name() == QLatin1StringView("covered-table-cell"))) {
                     const long long crep = repeat_count(x_.attr("number-columns-repeated"));
-                    const bool wanted = col < kSheetColumns && row < kSheetRows;
+                    const bool wanted = look && col < kMaxSheetColumns;
                     RawCell rc;
                     if (!read_cell(rc, wanted)) {
                         return false;
                     }
                     if (wanted) {
                         bool bad = false;
-                        for (long long c = col; c < kSheetColumns && c < col + crep; ++c) {
+                        for (long long c = col; c < kMaxSheetColumns && c < col + crep; ++c) {
                             SheetCell sc = make_cell(rc, row_style, c, bad);
                             if (bad) {
                                 return false;
                             }
-                            any = any || sc.type != CellType::Empty;
-                            cells[static_cast<std::size_t>(c)] = std::move(sc);
+                            if (sc.type != CellType::Empty) {
+                                const auto at = static_cast<std::size_t>(c);
+                                if (cells.size() <= at) {
+                                    cells.resize(at + 1);
+                                }
+                                cells[at] = std::move(sc);
+                            }
                         }
                     }
                     col = std::min(col + crep, kFarPosition);
@@ -511,22 +528,21 @@ bool ContentReader::read_table(Table& t, bool keep) {
                 return false;
             }
             // Repeated rows with content are copies; empty ones, however many, cost nothing.
-            if (any) {
-                for (long long r = row; r < row + rep && r < kSheetRows; ++r) {
-                    if (t.sheet.rows.size() < static_cast<std::size_t>(r)) {
-                        t.sheet.rows.resize(static_cast<std::size_t>(r));
+            if (!cells.empty()) {
+                for (long long r = row; r < row + rep; ++r) {
+                    if (!keep->put_row(r, cells)) {
+                        cap_ = keep->failure();
+                        return false;
                     }
-                    t.sheet.rows.push_back(cells);
+                    if (SheetBuilder::past_end(r)) {
+                        break;
+                    }
                 }
             }
             row = std::min(row + rep, kFarPosition);
         }
     }
-    if (!x_.ok()) {
-        return false;
-    }
-    trim_trailing_rows(t.sheet);
-    return true;
+    return x_.ok();
 }
 
 // The cell's attributes and, when `keep`, its text: paragraphs joined by line breaks, comments
@@ -686,7 +702,7 @@ SheetCell ContentReader::make_cell(const RawCell& c, std::string_view row_style,
 
 }  // namespace
 
-Parsed parse_ods(ZipArchive& zip) {
+Parsed parse_ods(ZipArchive& zip, int sheet) {
     Parsed fail;
     Styles st;
     if (zip.has("styles.xml") && !read_styles(zip, "styles.xml", st, fail, false)) {
@@ -699,7 +715,7 @@ Parsed parse_ods(ZipArchive& zip) {
     if (zip.has("settings.xml") && !read_active_table(zip, active, fail)) {
         return fail;
     }
-    ContentReader reader(zip, st, active);
+    ContentReader reader(zip, st, active, sheet);
     return reader.run();
 }
 

@@ -20,6 +20,12 @@ struct Parsed {
     SheetError error = SheetError::None;
     std::string d1, d2;  // details for the message, UTF-8
     Sheet sheet;
+    // Every sheet's name in the workbook's order, the one that opens first and the one read.
+    std::vector<std::string> sheet_names;
+    int active_sheet = 0;
+    int sheet_index = 0;
+    Delimiter delimiter = Delimiter::Auto;
+    TextEncoding encoding = TextEncoding::Auto;
 };
 
 inline Parsed failed(SheetError e, std::string d1 = {}, std::string d2 = {}) {
@@ -36,6 +42,40 @@ inline Parsed damaged(std::string what) {
 inline Parsed too_many(const char* what, long long cap) {
     return failed(SheetError::TooComplex, std::string(what) + "超过" + std::to_string(cap) + "个");
 }
+
+// Which sheet of `names` to read: `wanted` (-1: `active`), or a failure when there is none such.
+// The result's sheet_names, active_sheet and sheet_index are set either way.
+bool choose_sheet(Parsed& p, std::vector<std::string> names, int active, int wanted);
+
+// The cells of one sheet as a reader finds them, kept within the sheet's limits: rows below
+// kMaxSheetRow and columns past ZZ are not kept, but a value below the last row kept marks the
+// sheet as having more rows.
+class SheetBuilder {
+  public:
+    // Places a cell at 0-based `row` and `column`; an empty cell only clears one placed before.
+    // False once the cells or their text pass the sheet's caps (failure() says which).
+    bool put(long long row, long long column, SheetCell cell);
+    // Row `row` whole, as a reader of rows in order gives it; its cells past the last one that is
+    // not empty are dropped.
+    bool put_row(long long row, const SheetRow& cells);
+    // Rows from `row` on are past what is kept: a reader in row order may stop once it has seen
+    // a value there (more_rows()).
+    static bool past_end(long long row) { return row >= kMaxSheetRow; }
+    bool more_rows() const { return sheet_.more_rows; }
+    void mark_more_rows() { sheet_.more_rows = true; }
+    bool ok() const { return !over_cells_ && !over_text_; }
+    Parsed failure() const;
+    // The sheet, its trailing empty cells and rows dropped.
+    Sheet take(std::string name);
+
+  private:
+    bool count(long long cells, long long text);
+    Sheet sheet_;
+    long long cells_ = 0;
+    long long text_ = 0;
+    bool over_cells_ = false;
+    bool over_text_ = false;
+};
 
 // A value quoted in a message: its first 64 bytes, "…" after a cut.
 std::string shown(std::string_view value);
@@ -75,13 +115,17 @@ inline SheetCell invalid_cell() {
     return c;
 }
 
-Parsed parse_csv(Bytes bytes);
-Parsed parse_xls(Bytes bytes);                   // an OLE2 compound file
-Parsed parse_biff(std::string_view stream);      // its workbook stream
-Parsed parse_zip(Bytes bytes, SheetKind& kind);  // .xlsx or .ods
+// Each reader reads sheet `sheet` in the workbook's order, -1 the active one.
+// Delimited text; `name` is the file's name, the one sheet's name.
+Parsed parse_csv(Bytes bytes, const ReadOptions& options = {}, std::string name = {});
+Parsed parse_xls(Bytes bytes, int sheet = -1);                   // an OLE2 compound file
+Parsed parse_biff(std::string_view stream, int sheet = -1);      // its workbook stream
+Parsed parse_zip(Bytes bytes, SheetKind& kind, int sheet = -1);  // .xlsx or .ods
+Parsed parse_html(Bytes bytes, int sheet = -1);
+Parsed parse_xml2003(Bytes bytes, int sheet = -1);
 
-// Drops the empty rows after the last row that has a cell.
-void trim_trailing_rows(Sheet& s);
+// How a text without a byte-order mark reads best: Utf8 or Gbk, judged line by line.
+TextEncoding judge_text_encoding(std::string_view s);
 
 // Days between 0001-01-01 (proleptic Gregorian) and the date; its inverse.
 long long days_from_civil(long long y, int m, int d);

@@ -16,19 +16,53 @@ bool starts(Bytes b, std::string_view sig) {
     return b.size() >= sig.size() && std::memcmp(b.data(), sig.data(), sig.size()) == 0;
 }
 
-// Text that begins like a web page, which Excel and many web tools save under ".xls".
-bool looks_html(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) {
-        ++i;
-    }
+// The first KB of a text as lower-case ASCII, for telling its kind: a byte-order mark dropped,
+// UTF-16 taken by its low bytes, every other character as '?'.
+std::string text_head(Bytes b) {
     std::string head;
-    for (std::size_t k = i; k < s.size() && head.size() < 64; ++k) {
-        head += static_cast<char>(s[k] >= 'A' && s[k] <= 'Z' ? s[k] - 'A' + 'a' : s[k]);
+    const bool le = starts(b, "\xFF\xFE");
+    const bool be = starts(b, "\xFE\xFF");
+    std::size_t i = le || be ? 2 : starts(b, "\xEF\xBB\xBF") ? 3 : 0;
+    while (head.size() < 1024 && i < b.size()) {
+        unsigned c = b[i];
+        if (le || be) {
+            if (i + 1 >= b.size()) {
+                break;
+            }
+            c = le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+            i += 2;
+        } else {
+            ++i;
+        }
+        head += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c < 0x80 ? c : '?');
     }
-    return head.starts_with("<!doctype html") || head.starts_with("<html") ||
-           head.starts_with("<table") || head.starts_with("<meta") ||
-           head.starts_with("mime-version:");
+    const std::size_t text = head.find_first_not_of(" \t\r\n");
+    return text == std::string::npos ? std::string() : head.substr(text);
+}
+
+bool has(std::string_view s, std::string_view what) {
+    return s.find(what) != std::string_view::npos;
+}
+
+// Excel's XML Spreadsheet 2003: an XML file whose workbook is in its namespace, or that names
+// Excel as its program.
+bool looks_xml2003(std::string_view head) {
+    return (head.starts_with("<?xml") || head.starts_with("<workbook") ||
+            head.starts_with("<ss:workbook")) &&
+           (has(head, "urn:schemas-microsoft-com:office:spreadsheet") ||
+            has(head, "progid=\"excel.sheet\""));
+}
+
+// Text that begins like a web page, which Excel and many web tools save under ".xls".
+bool looks_html(std::string_view head) {
+    for (const char* tag :
+         {"<!doctype html", "<html", "<table", "<meta", "<head", "<body", "<style", "<title"}) {
+        if (head.starts_with(tag)) {
+            return true;
+        }
+    }
+    // Markup of another kind first (a comment, a <div>, an XHTML declaration), then the page.
+    return head.starts_with("<") && (has(head, "<html") || has(head, "<table"));
 }
 
 // What a binary file that is no spreadsheet is, by its signature; empty when unknown.
@@ -38,17 +72,9 @@ std::string binary_kind(Bytes b) {
         const char* what;
     };
     static const Sig sigs[] = {
-        {"%PDF", "PDF文件"},
-        {"\x89PNG", "PNG图片"},
-        {"\xFF\xD8\xFF", "JPEG图片"},
-        {"GIF8", "GIF图片"},
-        {"BM", "BMP图片"},
-        {"Rar!", "RAR压缩包"},
-        {"7z\xBC\xAF", "7z压缩包"},
-        {"\x1F\x8B", "gzip压缩包"},
-        {"\xFF\xFE", "UTF-16编码的文本"},
-        {"\xFE\xFF", "UTF-16编码的文本"},
-        {"{\\rtf", "RTF文档"},
+        {"%PDF", "PDF文件"},        {"\x89PNG", "PNG图片"},     {"\xFF\xD8\xFF", "JPEG图片"},
+        {"GIF8", "GIF图片"},        {"BM", "BMP图片"},          {"Rar!", "RAR压缩包"},
+        {"7z\xBC\xAF", "7z压缩包"}, {"\x1F\x8B", "gzip压缩包"}, {"{\\rtf", "RTF文档"},
     };
     for (const Sig& s : sigs) {
         if (starts(b, s.bytes)) {
@@ -69,7 +95,7 @@ bool bare_old_biff(Bytes b) {
 
 }  // namespace
 
-Parsed parse_zip(Bytes bytes, SheetKind& kind) {
+Parsed parse_zip(Bytes bytes, SheetKind& kind, int sheet) {
     std::string why;
     std::unique_ptr<ZipArchive> zip = ZipArchive::open(bytes, why);
     if (zip == nullptr) {
@@ -78,7 +104,7 @@ Parsed parse_zip(Bytes bytes, SheetKind& kind) {
     if (zip->has("xl/workbook.xml") || zip->has("_rels/.rels")) {
         if (!zip->has("word/document.xml") && !zip->has("ppt/presentation.xml")) {
             kind = SheetKind::Xlsx;
-            return parse_xlsx(*zip);
+            return parse_xlsx(*zip, sheet);
         }
     }
     if (zip->has("content.xml")) {
@@ -88,7 +114,7 @@ Parsed parse_zip(Bytes bytes, SheetKind& kind) {
             return failed(SheetError::OtherZip);
         }
         kind = SheetKind::Ods;
-        return parse_ods(*zip);
+        return parse_ods(*zip, sheet);
     }
     return failed(SheetError::OtherZip);
 }
@@ -103,41 +129,62 @@ const SheetCell& cell_at(const SheetRow& row, int column) {
 }
 
 SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path,
-                        const ReadOptions& /*options*/) {
+                        const ReadOptions& options) {
     using namespace sheet;
     SheetResult r;
     Parsed p;
+    const int wanted = options.sheet;
     if (bytes.empty()) {
         p = failed(SheetError::Empty);
     } else if (starts(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         r.kind = SheetKind::Xls;
-        p = parse_xls(bytes);
+        p = parse_xls(bytes, wanted);
     } else if (starts(bytes, "PK\x03\x04") || starts(bytes, "PK\x05\x06")) {
-        p = parse_zip(bytes, r.kind);
+        p = parse_zip(bytes, r.kind, wanted);
     } else if (bare_old_biff(bytes)) {
         p = failed(SheetError::OldExcel);
     } else {
-        const std::string_view s(reinterpret_cast<const char*>(bytes.data()),
-                                 std::min<std::size_t>(bytes.size(), 4096));
+        const std::string head = text_head(bytes);
         const std::string what = binary_kind(bytes);
+        const bool utf16 = starts(bytes, "\xFF\xFE") || starts(bytes, "\xFE\xFF") ||
+                           options.encoding == TextEncoding::Utf16Le ||
+                           options.encoding == TextEncoding::Utf16Be;
         if (!what.empty()) {
             p = failed(SheetError::NotSpreadsheet, what);
-        } else if (looks_html(s.starts_with("\xEF\xBB\xBF") ? s.substr(3) : s)) {
-            p = failed(SheetError::Html);
-        } else if (s.find('\0') != std::string_view::npos) {
+        } else if (looks_xml2003(head)) {
+            r.kind = SheetKind::Xml2003;
+            p = parse_xml2003(bytes, wanted);
+        } else if (head.starts_with("mime-version:")) {
+            // A single-file web page (.mht): its page is MIME-encoded.
+            p = failed(SheetError::Html, "MHT");
+        } else if (looks_html(head)) {
+            r.kind = SheetKind::Html;
+            p = parse_html(bytes, wanted);
+        } else if (head.starts_with("<?xml")) {
+            p = failed(SheetError::NotSpreadsheet, "XML文件");
+        } else if (!utf16 && std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                              std::min<std::size_t>(bytes.size(), 4096))
+                                     .find('\0') != std::string_view::npos) {
             p = failed(SheetError::NotSpreadsheet);
         } else {
             r.kind = SheetKind::Csv;
-            p = parse_csv(bytes);
+            const std::size_t slash = path.find_last_of("/\\");
+            p = parse_csv(
+                bytes, options,
+                std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
         }
     }
     r.error = p.error;
     if (p.error != SheetError::None) {
         r.message = sheet_error_message(p.error, path, p.d1, p.d2);
-    } else {
-        r.sheet = std::move(p.sheet);
-        r.sheet_names = {r.sheet.name};
+        return r;
     }
+    r.sheet = std::move(p.sheet);
+    r.sheet_names = std::move(p.sheet_names);
+    r.active_sheet = p.active_sheet;
+    r.sheet_index = p.sheet_index;
+    r.delimiter = p.delimiter;
+    r.encoding = p.encoding;
     return r;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Reading the wire list a user keeps in a spreadsheet: columns A to C of rows 1 to 1000 of a
-// workbook's active sheet (.xls, .xlsx, .ods), or the records of a comma-separated file. The kind
-// of file comes from its content, never from its name. A reader never touches the open job.
+// Reading the wire list a user keeps in a spreadsheet: the rows of one sheet of a workbook (.xls,
+// .xlsx, .ods, Excel's XML Spreadsheet 2003), of one table of a web page (which web systems save as
+// ".xls"), or the records of a delimited text file. The kind of file comes from its content, never
+// from its name. A reader never touches the open job.
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,9 @@ inline constexpr int kMaxSheetRow = 2 * kSheetRows;
 inline constexpr int kMaxSheetColumns = 702;
 // Cells kept of one sheet, the empty ones inside a row counted too: 2000 rows of 200 columns.
 inline constexpr long long kMaxSheetCells = 400'000;
+// Text and format codes kept in the cells of one sheet: a cell keeps up to kMaxCellTextBytes, and
+// a workbook can name one long shared string from every cell; a wire list holds a few hundred KB.
+inline constexpr long long kMaxSheetTextBytes = 32LL << 20;
 // No wire list comes near these; larger files and parts are refused before they cost time.
 inline constexpr long long kMaxSheetFileBytes = 64LL << 20;
 inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
@@ -91,15 +95,16 @@ struct SheetCell {
     }
 };
 
-using SheetRow = std::array<SheetCell, kSheetColumns>;
+// Columns A.. up to the row's last cell that is not Empty, at most kMaxSheetColumns.
+using SheetRow = std::vector<SheetCell>;
 
 // Column `column` (0 is A) of a row; an empty cell past the row's last one.
 const SheetCell& cell_at(const SheetRow& row, int column);
 
 struct Sheet {
-    std::string name;  // UTF-8; the active sheet's name, empty for a CSV file
-    // Workbooks: rows 1..1000 (rows[0] is row 1), without the empty rows after the last used one.
-    // CSV: the records in file order, until 1000 records have text in A or B.
+    std::string name;  // UTF-8; the name of the sheet read (a text file: the file's name)
+    // Rows 1..kMaxSheetRow (rows[0] is row 1), without the empty rows after the last used one. In
+    // a text file every record is a row, an empty one a row without cells.
     std::vector<SheetRow> rows;
     bool more_rows = false;  // the sheet has data below the last row kept
 };
@@ -118,15 +123,15 @@ enum class SheetError {
     Empty,
     TooLarge,        // detail: the limit in MB
     NotSpreadsheet,  // detail: what it is, when known
-    Html,
+    Html,  // a web page without a table; detail: "MHT" for a single-file page, which is not read
     OtherZip,
     OtherCompound,
     OldExcel,
     Encrypted,
     PartTooLarge,  // detail: the part, the limit in MB
     Damaged,       // detail: what is wrong
-    NoSheet,
-    TooComplex,  // past one of the limits above; detail: what, when known
+    NoSheet,       // none at all; or details: the sheet asked for (from 1), the count of sheets
+    TooComplex,    // past one of the limits above; detail: what, when known
 };
 
 struct SheetResult {
@@ -139,7 +144,8 @@ struct SheetResult {
     std::vector<std::string> sheet_names;
     int active_sheet = 0;
     int sheet_index = 0;
-    // Text files: the delimiter and encoding the rows were read with, found or as asked.
+    // Text files: the delimiter and encoding the rows were read with, found or as asked. Auto as
+    // the delimiter: none was asked and none found, so every record is one cell.
     Delimiter delimiter = Delimiter::Auto;
     TextEncoding encoding = TextEncoding::Auto;
 

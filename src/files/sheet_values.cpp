@@ -1,5 +1,6 @@
 // Values shared by the spreadsheet readers: dates from serials and ISO texts, number formats.
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,15 +52,131 @@ void append_capped(std::string& to, std::string_view s) {
     to.append(s.substr(0, n));
 }
 
-void trim_trailing_rows(Sheet& s) {
-    while (!s.rows.empty()) {
-        const SheetRow& r = s.rows.back();
-        if (r[0].type != CellType::Empty || r[1].type != CellType::Empty ||
-            r[2].type != CellType::Empty) {
-            break;
-        }
-        s.rows.pop_back();
+bool choose_sheet(Parsed& p, std::vector<std::string> names, int active, int wanted) {
+    const int count = static_cast<int>(names.size());
+    p.sheet_names = std::move(names);
+    p.active_sheet = active >= 0 && active < count ? active : 0;
+    if (wanted < 0) {
+        wanted = p.active_sheet;
     }
+    if (wanted >= count) {
+        p.error = SheetError::NoSheet;
+        p.d1 = std::to_string(wanted + 1);
+        p.d2 = std::to_string(count);
+        return false;
+    }
+    p.sheet_index = wanted;
+    return true;
+}
+
+bool SheetBuilder::count(long long cells, long long text) {
+    cells_ += cells;
+    text_ += text;
+    over_cells_ = over_cells_ || cells_ > kMaxSheetCells;
+    over_text_ = over_text_ || text_ > kMaxSheetTextBytes;
+    return ok();
+}
+
+namespace {
+
+long long text_bytes(const SheetCell& c) {
+    return static_cast<long long>(c.text.size() + c.format.size());
+}
+
+}  // namespace
+
+bool SheetBuilder::put(long long row, long long column, SheetCell cell) {
+    if (!ok() || row < 0 || column < 0 || column >= kMaxSheetColumns) {
+        return ok();
+    }
+    const bool empty = cell.type == CellType::Empty;
+    if (past_end(row)) {
+        sheet_.more_rows = sheet_.more_rows || !empty;
+        return true;
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    if (empty && (r >= sheet_.rows.size() || c >= sheet_.rows[r].size())) {
+        return true;
+    }
+    if (r >= sheet_.rows.size()) {
+        sheet_.rows.resize(r + 1);
+    }
+    SheetRow& cells = sheet_.rows[r];
+    long long grown = 0;
+    if (c >= cells.size()) {
+        grown = static_cast<long long>(c + 1 - cells.size());
+        if (!count(grown, 0)) {
+            return false;
+        }
+        cells.resize(c + 1);
+    }
+    const long long text = text_bytes(cell) - text_bytes(cells[c]);
+    cells[c] = std::move(cell);
+    return count(0, text);
+}
+
+bool SheetBuilder::put_row(long long row, const SheetRow& cells) {
+    if (!ok() || row < 0) {
+        return ok();
+    }
+    std::size_t n = std::min(cells.size(), static_cast<std::size_t>(kMaxSheetColumns));
+    while (n > 0 && cells[n - 1].type == CellType::Empty) {
+        --n;
+    }
+    if (n == 0) {
+        return true;
+    }
+    if (past_end(row)) {
+        sheet_.more_rows = true;
+        return true;
+    }
+    long long text = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        text += text_bytes(cells[i]);
+    }
+    const auto r = static_cast<std::size_t>(row);
+    if (r < sheet_.rows.size()) {
+        // A row given again replaces what it held.
+        long long old = 0;
+        for (const SheetCell& c : sheet_.rows[r]) {
+            old += text_bytes(c);
+        }
+        if (!count(static_cast<long long>(n) - static_cast<long long>(sheet_.rows[r].size()),
+                   text - old)) {
+            return false;
+        }
+    } else {
+        if (!count(static_cast<long long>(n), text)) {
+            return false;
+        }
+        sheet_.rows.resize(r + 1);
+    }
+    sheet_.rows[r].assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(n));
+    return true;
+}
+
+Parsed SheetBuilder::failure() const {
+    if (over_cells_) {
+        return too_many("单元格", kMaxSheetCells);
+    }
+    return failed(SheetError::TooComplex,
+                  "单元格中的文字超过" + std::to_string(kMaxSheetTextBytes >> 20) + "MB");
+}
+
+Sheet SheetBuilder::take(std::string name) {
+    for (SheetRow& r : sheet_.rows) {
+        while (!r.empty() && r.back().type == CellType::Empty) {
+            r.pop_back();
+        }
+    }
+    while (!sheet_.rows.empty() && sheet_.rows.back().empty()) {
+        sheet_.rows.pop_back();
+    }
+    sheet_.name = std::move(name);
+    cells_ = 0;
+    text_ = 0;
+    return std::move(sheet_);
 }
 
 // Howard Hinnant's civil calendar algorithms, shifted so that 0001-01-01 is day 0.

@@ -1,5 +1,5 @@
 // .xls (BIFF8): the workbook globals (sheet list, active tab, date system, formats, shared
-// strings), then the cell records of the active sheet's substream.
+// strings), then the cell records of the substream of the sheet read.
 #include <cstring>
 #include <map>
 #include <optional>
@@ -368,21 +368,12 @@ Parsed read_globals(Records& recs, Globals& g) {
     return damaged("工作簿数据流在全局记录结束之前就结束了");
 }
 
-Parsed read_cells(Records& recs, const Globals& g) {
-    Parsed p;
+Parsed read_cells(Records& recs, const Globals& g, Sheet& out) {
+    SheetBuilder sheet;
     Record r;
     if (!recs.next(r) || r.type != kBof) {
-        return damaged("活动工作表的数据不以BOF记录开始");
+        return damaged("工作表的数据不以BOF记录开始");
     }
-    auto cell_at = [&](std::uint16_t row, std::uint16_t col) -> SheetCell* {
-        if (row >= kSheetRows || col >= kSheetColumns) {
-            return nullptr;
-        }
-        if (p.sheet.rows.size() <= row) {
-            p.sheet.rows.resize(row + 1u);
-        }
-        return &p.sheet.rows[row][col];
-    };
     auto number = [&](std::uint16_t xf, double v) {
         long long id = 0;
         if (xf < g.xf_format.size()) {
@@ -391,7 +382,7 @@ Parsed read_cells(Records& recs, const Globals& g) {
         NumberFormat nf = number_format(id, g.formats);
         return number_cell(v, std::move(nf.code), nf.is_date, g.date1904);
     };
-    // The formula whose text result follows as STRING, by place: later cells may move the rows.
+    // The formula whose text result follows as STRING, by place.
     std::optional<std::pair<std::uint16_t, std::uint16_t>> pending_string;
     int depth = 0;  // embedded substreams (charts) inside the sheet
     while (recs.next(r)) {
@@ -402,8 +393,8 @@ Parsed read_cells(Records& recs, const Globals& g) {
         }
         if (r.type == kEof) {
             if (depth-- == 0) {
-                trim_trailing_rows(p.sheet);
-                return p;
+                out = sheet.take({});
+                return {};
             }
             continue;
         }
@@ -414,98 +405,104 @@ Parsed read_cells(Records& recs, const Globals& g) {
             b.size() >= 6 &&
             (r.type == kLabelSst || r.type == kLabel || r.type == kRString || r.type == kNumber ||
              r.type == kRk || r.type == kBoolErr || r.type == kFormula);
-        SheetCell* c = has_cell ? cell_at(le16(b, 0), le16(b, 2)) : nullptr;
+        const std::uint16_t row = has_cell ? le16(b, 0) : 0;
+        const std::uint16_t col = has_cell ? le16(b, 2) : 0;
         const std::uint16_t xf = has_cell ? le16(b, 4) : 0;
+        SheetCell c;
+        bool place = false;
         switch (r.type) {
             case kLabelSst:
-                if (c != nullptr && b.size() >= 10) {
+                if (has_cell && b.size() >= 10) {
                     const std::uint32_t i = le32(b, 6);
                     if (i >= g.sst.size()) {
                         return damaged("共享字符串编号" + std::to_string(i) + "超出范围");
                     }
-                    *c = SheetCell{};
-                    c->type = CellType::String;
-                    c->text = g.sst[i];
+                    c.type = CellType::String;
+                    c.text = g.sst[i];
+                    place = true;
                 }
                 break;
             case kLabel:
             case kRString:
-                if (c != nullptr) {
+                if (has_cell) {
                     std::vector<std::string_view> segs{b.substr(6)};
                     recs.continues(segs);
                     Cursor cur(std::move(segs));
-                    std::string s;
-                    if (!cur.string(2, s)) {
+                    if (!cur.string(2, c.text)) {
                         return damaged("文本单元格" + at_offset(recs) + "不完整");
                     }
-                    *c = SheetCell{};
-                    c->type = CellType::String;
-                    c->text = std::move(s);
+                    c.type = CellType::String;
+                    place = true;
                 }
                 break;
             case kNumber:
-                if (c != nullptr && b.size() >= 14) {
-                    *c = number(xf, le_double(b, 6));
+                if (has_cell && b.size() >= 14) {
+                    c = number(xf, le_double(b, 6));
+                    place = true;
                 }
                 break;
             case kRk:
-                if (c != nullptr && b.size() >= 10) {
-                    *c = number(xf, rk_value(le32(b, 6)));
+                if (has_cell && b.size() >= 10) {
+                    c = number(xf, rk_value(le32(b, 6)));
+                    place = true;
                 }
                 break;
             case kMulRk:
                 if (b.size() >= 6) {
-                    const std::uint16_t row = le16(b, 0);
+                    const std::uint16_t mrow = le16(b, 0);
                     const std::uint16_t first = le16(b, 2);
                     const std::size_t n = (b.size() - 6) / 6;
                     // Columns end at 255; a run that would pass 65535 must not wrap to column A.
                     for (std::size_t i = 0; i < n && first + i <= 0xFFFF; ++i) {
                         const std::size_t at = 4 + 6 * i;
-                        if (SheetCell* mc = cell_at(row, static_cast<std::uint16_t>(first + i))) {
-                            *mc = number(le16(b, at), rk_value(le32(b, at + 2)));
+                        if (!sheet.put(mrow, static_cast<long long>(first + i),
+                                       number(le16(b, at), rk_value(le32(b, at + 2))))) {
+                            return sheet.failure();
                         }
                     }
                 }
                 break;
             case kBoolErr:
-                if (c != nullptr && b.size() >= 8) {
-                    *c = SheetCell{};
+                if (has_cell && b.size() >= 8) {
                     if (b[7] != 0) {
-                        c->type = CellType::Error;
-                        c->text = error_text(static_cast<unsigned char>(b[6]));
+                        c.type = CellType::Error;
+                        c.text = error_text(static_cast<unsigned char>(b[6]));
                     } else {
-                        c->type = CellType::Bool;
-                        c->boolean = b[6] != 0;
+                        c.type = CellType::Bool;
+                        c.boolean = b[6] != 0;
                     }
+                    place = true;
                 }
                 break;
             case kFormula:
                 pending_string.reset();
-                if (c != nullptr && b.size() >= 14) {
-                    *c = SheetCell{};
+                if (has_cell && b.size() >= 14) {
+                    place = true;
                     if (le16(b, 12) != 0xFFFF) {
-                        *c = number(xf, le_double(b, 6));
+                        c = number(xf, le_double(b, 6));
                     } else {
                         switch (static_cast<unsigned char>(b[6])) {
                             case 0:
-                                pending_string.emplace(le16(b, 0), le16(b, 2));
+                                // The text comes in the STRING record that follows.
+                                pending_string.emplace(row, col);
+                                place = false;
                                 break;
                             case 1:
-                                c->type = CellType::Bool;
-                                c->boolean = b[8] != 0;
+                                c.type = CellType::Bool;
+                                c.boolean = b[8] != 0;
                                 break;
                             case 2:
-                                c->type = CellType::Error;
-                                c->text = error_text(static_cast<unsigned char>(b[8]));
+                                c.type = CellType::Error;
+                                c.text = error_text(static_cast<unsigned char>(b[8]));
                                 break;
                             case 3:
-                                c->type = CellType::String;
+                                c.type = CellType::String;
                                 break;
                             default:
                                 break;
                         }
                     }
-                    c->formula = true;
+                    c.formula = true;
                 }
                 break;
             case kString:
@@ -513,13 +510,14 @@ Parsed read_cells(Records& recs, const Globals& g) {
                     std::vector<std::string_view> segs{b};
                     recs.continues(segs);
                     Cursor cur(std::move(segs));
-                    std::string s;
-                    if (!cur.string(2, s)) {
+                    SheetCell t;
+                    if (!cur.string(2, t.text)) {
                         return damaged("公式的文本结果" + at_offset(recs) + "不完整");
                     }
-                    if (SheetCell* t = cell_at(pending_string->first, pending_string->second)) {
-                        t->type = CellType::String;
-                        t->text = std::move(s);
+                    t.type = CellType::String;
+                    t.formula = true;
+                    if (!sheet.put(pending_string->first, pending_string->second, std::move(t))) {
+                        return sheet.failure();
                     }
                     pending_string.reset();
                 }
@@ -527,42 +525,55 @@ Parsed read_cells(Records& recs, const Globals& g) {
             default:
                 break;
         }
+        if (place && !sheet.put(row, col, std::move(c))) {
+            return sheet.failure();
+        }
     }
-    return damaged("活动工作表的数据" + at_offset(recs) + "被截断");
+    return damaged("工作表的数据" + at_offset(recs) + "被截断");
 }
 
 }  // namespace
 
-Parsed parse_xls(Bytes bytes) {
+Parsed parse_xls(Bytes bytes, int sheet) {
     std::string stream;
     Parsed p = read_ole_workbook(bytes, stream);
     if (p.error != SheetError::None) {
         return p;
     }
-    return parse_biff(stream);
+    return parse_biff(stream, sheet);
 }
 
-Parsed parse_biff(std::string_view stream) {
-    Parsed p;
+Parsed parse_biff(std::string_view stream, int sheet) {
     Records recs(stream);
     Globals g;
-    p = read_globals(recs, g);
-    if (p.error != SheetError::None) {
-        return p;
+    Parsed fail = read_globals(recs, g);
+    if (fail.error != SheetError::None) {
+        return fail;
     }
     if (g.sheets.empty()) {
         return failed(SheetError::NoSheet);
     }
-    const std::size_t active = g.active < g.sheets.size() ? g.active : 0;
-    Parsed out;
-    if (g.worksheet[active]) {
-        if (!recs.seek(g.sheets[active].second)) {
-            return damaged("活动工作表的位置超出了文件");
-        }
-        out = read_cells(recs, g);
+    Parsed p;
+    std::vector<std::string> names;
+    for (const auto& [name, offset] : g.sheets) {
+        names.push_back(name);
     }
-    out.sheet.name = g.sheets[active].first;
-    return out;
+    if (!choose_sheet(p, std::move(names), static_cast<int>(g.active), sheet)) {
+        return p;
+    }
+    const auto index = static_cast<std::size_t>(p.sheet_index);
+    // A chart sheet has no cells.
+    if (g.worksheet[index]) {
+        if (!recs.seek(g.sheets[index].second)) {
+            return damaged("工作表的位置超出了文件");
+        }
+        Parsed cells = read_cells(recs, g, p.sheet);
+        if (cells.error != SheetError::None) {
+            return cells;
+        }
+    }
+    p.sheet.name = g.sheets[index].first;
+    return p;
 }
 
 }  // namespace qvprt::files::sheet

@@ -1,5 +1,5 @@
 // .xlsx: the workbook part found through the package relationships, its sheet list, active tab and
-// date system, then shared strings, number formats and the active sheet's first 1000 rows.
+// date system, then shared strings, number formats and the rows of the sheet read.
 #include <QString>
 #include <algorithm>
 #include <charconv>
@@ -367,8 +367,8 @@ bool make_cell(const Cell& c, const SharedStrings& sst, const Styles& st, bool d
 }
 
 Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings& sst,
-                  const Styles& st, bool date1904) {
-    Parsed p;
+                  const Styles& st, bool date1904, Sheet& out) {
+    SheetBuilder sheet;
     XmlPart x(zip, part);
     long long row = 0;
     Cell c;
@@ -378,16 +378,6 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings&
     int in_rph = 0;
     bool in_is = false;
     std::string why;
-    auto place = [&](SheetRow*& target) {
-        target = nullptr;
-        if (row < 1 || row > kSheetRows || c.col < 1 || c.col > kSheetColumns) {
-            return;
-        }
-        if (p.sheet.rows.size() < static_cast<std::size_t>(row)) {
-            p.sheet.rows.resize(static_cast<std::size_t>(row));
-        }
-        target = &p.sheet.rows[static_cast<std::size_t>(row - 1)];
-    };
     while (!x.done()) {
         x.next();
         if (x.is_start()) {
@@ -395,9 +385,6 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings&
             if (n == QLatin1StringView("row")) {
                 row = attr_number(x.attr("r"), row + 1);
                 c.col = 0;
-                if (row > kSheetRows) {
-                    break;
-                }
             } else if (n == QLatin1StringView("c")) {
                 long long col = 0, r = 0;
                 cell_ref(x.attr("r"), col, r);
@@ -439,12 +426,19 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings&
                 }
             } else if (n == QLatin1StringView("c") && in_cell) {
                 in_cell = false;
-                SheetRow* target = nullptr;
-                place(target);
-                if (target != nullptr &&
-                    !make_cell(c, sst, st, date1904, (*target)[static_cast<std::size_t>(c.col - 1)],
-                               why)) {
-                    return damaged("“" + part + "”中" + why);
+                if (row >= 1 && c.col >= 1 && c.col <= kMaxSheetColumns) {
+                    SheetCell cell;
+                    if (!make_cell(c, sst, st, date1904, cell, why)) {
+                        return damaged("“" + part + "”中" + why);
+                    }
+                    if (!sheet.put(row - 1, c.col - 1, std::move(cell))) {
+                        return sheet.failure();
+                    }
+                    // Rows come in order: once a value stands below the rows kept, no later
+                    // cell can add to the sheet.
+                    if (sheet.more_rows()) {
+                        break;
+                    }
                 }
             } else if (n == QLatin1StringView("sheetData")) {
                 break;
@@ -458,13 +452,13 @@ Parsed read_cells(ZipArchive& zip, const std::string& part, const SharedStrings&
     if (!x.finish()) {
         return x.failure();
     }
-    trim_trailing_rows(p.sheet);
-    return p;
+    out = sheet.take({});
+    return {};
 }
 
 }  // namespace
 
-Parsed parse_xlsx(ZipArchive& zip) {
+Parsed parse_xlsx(ZipArchive& zip, int sheet) {
     Parsed fail;
     std::map<std::string, Rel> root;
     if (!read_rels(zip, "", root, fail)) {
@@ -497,12 +491,19 @@ Parsed parse_xlsx(ZipArchive& zip) {
             styles_part = rel.target;
         }
     }
-    const std::size_t active =
-        wb.active >= 0 && static_cast<std::size_t>(wb.active) < wb.sheets.size()
-            ? static_cast<std::size_t>(wb.active)
-            : 0;
-    std::string sheet_part = dir + "worksheets/sheet" + std::to_string(active + 1) + ".xml";
-    if (const auto it = rels.find(wb.sheets[active].second); it != rels.end()) {
+    Parsed p;
+    std::vector<std::string> names;
+    for (const auto& [name, id] : wb.sheets) {
+        names.push_back(name);
+    }
+    if (!choose_sheet(p, std::move(names),
+                      static_cast<int>(std::clamp<long long>(wb.active, -1, kMaxSheetsInBook)),
+                      sheet)) {
+        return p;
+    }
+    const auto index = static_cast<std::size_t>(p.sheet_index);
+    std::string sheet_part = dir + "worksheets/sheet" + std::to_string(index + 1) + ".xml";
+    if (const auto it = rels.find(wb.sheets[index].second); it != rels.end()) {
         sheet_part = it->second.target;
     }
     SharedStrings sst;
@@ -513,8 +514,11 @@ Parsed parse_xlsx(ZipArchive& zip) {
     if (zip.has(styles_part) && !read_styles(zip, styles_part, st, fail)) {
         return fail;
     }
-    Parsed p = read_cells(zip, sheet_part, sst, st, wb.date1904);
-    p.sheet.name = wb.sheets[active].first;
+    Parsed cells = read_cells(zip, sheet_part, sst, st, wb.date1904, p.sheet);
+    if (cells.error != SheetError::None) {
+        return cells;
+    }
+    p.sheet.name = wb.sheets[index].first;
     return p;
 }
 

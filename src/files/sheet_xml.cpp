@@ -1,16 +1,25 @@
 #include "files/sheet_xml.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qvprt::files::sheet {
 
-qint64 ZipDevice::readData(char* data, qint64 max) {
+qint64 PartDevice::readData(char* data, qint64 max) {
     if (too_long()) {
         return -1;
     }
-    const std::size_t n = s_.read(data, static_cast<std::size_t>(max));
-    if (s_.state() != ZipStream::State::Open) {
-        return -1;
+    std::size_t n = 0;
+    if (s_ != nullptr) {
+        n = s_->read(data, static_cast<std::size_t>(max));
+        if (s_->state() != ZipStream::State::Open) {
+            return -1;
+        }
+    } else {
+        n = std::min(static_cast<std::size_t>(max), bytes_.size() - at_);
+        std::memcpy(data, bytes_.data() + at_, n);
+        at_ += n;
     }
     const std::size_t lt = std::string_view(data, n).rfind('<');
     since_tag_ = lt != std::string_view::npos ? static_cast<long long>(n - lt - 1)
@@ -19,12 +28,28 @@ qint64 ZipDevice::readData(char* data, qint64 max) {
 }
 
 XmlPart::XmlPart(ZipArchive& zip, std::string_view name)
-    : zip_(zip), stream_(zip, name), device_(stream_) {
-    if (stream_.state() != ZipStream::State::Open) {
-        failure_ = stream_failure(stream_);
+    : zip_(&zip), stream_(std::in_place, zip, name), device_(&*stream_) {
+    if (stream_->state() != ZipStream::State::Open) {
+        failure_ = stream_failure(*stream_);
         return;
     }
     xml_.setDevice(&device_);
+}
+
+XmlPart::XmlPart(Bytes bytes, std::string name) : name_(std::move(name)), device_(nullptr, bytes) {
+    xml_.setDevice(&device_);
+}
+
+bool XmlPart::stream_failed() {
+    if (stream_ && stream_->state() != ZipStream::State::Open) {
+        failure_ = stream_failure(*stream_);
+        return true;
+    }
+    return false;
+}
+
+bool XmlPart::spend_element() {
+    return zip_ != nullptr ? zip_->spend_element() : ++elements_ <= kMaxXmlElements;
 }
 
 QXmlStreamReader::TokenType XmlPart::next() {
@@ -32,8 +57,7 @@ QXmlStreamReader::TokenType XmlPart::next() {
         return QXmlStreamReader::Invalid;
     }
     const QXmlStreamReader::TokenType t = xml_.readNext();
-    if (stream_.state() != ZipStream::State::Open) {
-        failure_ = stream_failure(stream_);
+    if (stream_failed()) {
         return QXmlStreamReader::Invalid;
     }
     if (device_.too_long()) {
@@ -52,7 +76,7 @@ QXmlStreamReader::TokenType XmlPart::next() {
             failure_ = damaged("“" + part() + "”含有文档类型定义（DTD），工作簿中不应有");
             return QXmlStreamReader::Invalid;
         case QXmlStreamReader::StartElement:
-            if (!zip_.spend_element()) {
+            if (!spend_element()) {
                 failure_ = failed(SheetError::TooComplex,
                                   "XML元素超过" + std::to_string(kMaxXmlElements) + "个");
                 return QXmlStreamReader::Invalid;
@@ -82,8 +106,8 @@ QXmlStreamReader::TokenType XmlPart::next() {
 }
 
 bool XmlPart::finish() {
-    if (ok() && !stream_.finish()) {
-        failure_ = stream_failure(stream_);
+    if (ok() && stream_ && !stream_->finish()) {
+        failure_ = stream_failure(*stream_);
     }
     return ok();
 }

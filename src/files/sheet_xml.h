@@ -1,12 +1,13 @@
 #pragma once
 // An XML part of a zip, fed to QXmlStreamReader through a device that unpacks as the reader asks,
 // so a reader which has what it needs stops unpacking, and a token that spans many chunks is
-// scanned once. Elements are matched by local name: strict-OOXML namespaces and prefixes such as
-// "x:" read like the usual ones. No part of a workbook needs a DTD; one is refused before any
-// entity it declares can be expanded.
+// scanned once; or an XML file held in memory, under the same checks. Elements are matched by local
+// name: strict-OOXML namespaces and prefixes such as "x:" read like the usual ones. No part of a
+// workbook needs a DTD; one is refused before any entity it declares can be expanded.
 
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,13 @@ inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
 // in UTF-16 in a buffer that doubles as it grows, several times its size.
 inline constexpr long long kMaxBytesWithoutTag = 8LL << 20;
 
-// A zip part as a sequential device. It also counts the bytes since the last '<': text and
-// attribute values cannot hold a raw '<', so the count bounds every such token.
-class ZipDevice : public QIODevice {
+// A zip part (or bytes in memory) as a sequential device. It also counts the bytes since the last
+// '<': text and attribute values cannot hold a raw '<', so the count bounds every such token.
+class PartDevice : public QIODevice {
   public:
-    explicit ZipDevice(ZipStream& s) : s_(s) { open(QIODevice::ReadOnly); }
+    explicit PartDevice(ZipStream* s, Bytes bytes = {}) : s_(s), bytes_(bytes) {
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
     bool too_long() const { return since_tag_ > kMaxBytesWithoutTag; }
 
@@ -37,13 +40,17 @@ class ZipDevice : public QIODevice {
     qint64 writeData(const char*, qint64) override { return -1; }
 
   private:
-    ZipStream& s_;
+    ZipStream* s_;
+    Bytes bytes_;
+    std::size_t at_ = 0;
     long long since_tag_ = 0;
 };
 
 class XmlPart {
   public:
     XmlPart(ZipArchive& zip, std::string_view name);
+    // A whole XML file; `name` says what it is in messages.
+    XmlPart(Bytes bytes, std::string name);
 
     // The next token; EndDocument at the end, Invalid when the part is broken (see failure()).
     QXmlStreamReader::TokenType next();
@@ -73,12 +80,17 @@ class XmlPart {
     // checksum is checked. False (and failure() set) when the part is not whole.
     bool finish();
     Parsed failure() const { return failure_; }
-    const std::string& part() const { return stream_.name(); }
+    const std::string& part() const { return stream_ ? stream_->name() : name_; }
 
   private:
-    ZipArchive& zip_;
-    ZipStream stream_;
-    ZipDevice device_;
+    bool stream_failed();
+    bool spend_element();
+
+    ZipArchive* zip_ = nullptr;
+    std::optional<ZipStream> stream_;
+    std::string name_;
+    long long elements_ = 0;  // without a zip, which counts over all its parts
+    PartDevice device_;
     QXmlStreamReader xml_;
     QXmlStreamAttributes attrs_;  // of the current start element
     int depth_ = 0;

@@ -68,6 +68,6 @@ Parsed stream_failure(const ZipStream& s);
 }  // namespace qvprt::files::sheet
 
 namespace qvprt::files::sheet {
-Parsed parse_xlsx(ZipArchive& zip);
-Parsed parse_ods(ZipArchive& zip);
+Parsed parse_xlsx(ZipArchive& zip, int sheet);
+Parsed parse_ods(ZipArchive& zip, int sheet);
 }  // namespace qvprt::files::sheet

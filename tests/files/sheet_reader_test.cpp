@@ -29,82 +29,310 @@ SheetResult parse(const Bytes& b, const std::string& corpus_name = {}) {
     return parse_sheet(b, "t");
 }
 
-std::string cell_text(const Sheet& s, std::size_t row, std::size_t col) {
-    return row < s.rows.size() ? s.rows[row][col].text : "<no row>";
+std::string cell_text(const Sheet& s, std::size_t row, int col) {
+    return row < s.rows.size() ? cell_at(s.rows[row], col).text : "<no row>";
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The rows as their cells' texts ('?' in an expectation stands for U+FFFD).
+Rows texts(const Sheet& s) {
+    Rows out;
+    for (const SheetRow& row : s.rows) {
+        std::vector<std::string>& r = out.emplace_back();
+        for (const SheetCell& c : row) {
+            r.push_back(c.text);
+        }
+    }
+    return out;
+}
+
+Rows with_replacement_chars(Rows rows) {
+    for (auto& row : rows) {
+        for (std::string& cell : row) {
+            std::string out;
+            for (char ch : cell) {
+                out += ch == '?' ? std::string("\xEF\xBF\xBD") : std::string(1, ch);
+            }
+            cell = out;
+        }
+    }
+    return rows;
 }
 
 struct CsvCase {
     const char* what;
     std::string file;
-    std::vector<std::vector<std::string>> rows;  // A, B, C of every row kept
+    Rows rows;  // every row, every cell up to the row's last one
+    Delimiter delimiter = Delimiter::Comma;
+    TextEncoding encoding = TextEncoding::Utf8;
+    ReadOptions options = {};
 };
 
-TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
-    const std::vector<CsvCase> cases = {
-        {"quoted commas and doubled quotes",
-         "\"A,B\",\"say \"\"hi\"\"\",3\r\n",
-         {{"A,B", "say \"hi\"", "3"}}},
-        {"line break inside quotes",
-         "\"L1\nL2\",x\r\nnext,y\r\n",
-         {{"L1\nL2", "x", ""}, {"next", "y", ""}}},
-        {"CR, LF and CRLF ends, last line without one",
-         "a,1\rb,2\nc,3\r\nd,4",
-         {{"a", "1", ""}, {"b", "2", ""}, {"c", "3", ""}, {"d", "4", ""}}},
-        {"fields keep spaces; columns past C ignored", " A , B ,5,x,y\n", {{" A ", " B ", "5"}}},
-        {"a quote inside a field is text", "ab\"c,d\n", {{"ab\"c", "d", ""}}},
-        {"records without A and B skipped", "\n,,7\n,Y\n", {{"", "Y", ""}}},
-        {"unclosed quote runs to the end", "\"open,x\nmore", {{"open,x\nmore", "", ""}}},
-        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF\xE7\xBA\xBF,1\n", {{"线", "1", ""}}},
-        {"GBK without mark", "\xCF\xDF\xBA\xC5,2\n", {{"线号", "2", ""}}},
-        // A byte that is no GBK code: U+FFFD in its cell, nothing lost elsewhere.
-        {"GBK with a stray byte",
-         "\xCF\xDF\x80,\xBA\xC5,\xFF\xFF\xFF\n",
-         {{"线\xEF\xBF\xBD", "号", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}},
-        // Common hanzi whose GBK codes are also valid UTF-8 (Greek and Cyrillic letters there).
-        {"GBK that is valid UTF-8",
-         "\xCE\xBB"
-         "1,\xD0\xA1"
-         "2\n",
-         {{"位1", "小2", ""}}},
-        {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°", ""}}},
-        // Valid GBK as well ("W馃榾"), but GBK text next to never forms four-byte sequences.
-        {"UTF-8 emoji stays UTF-8", "W\xF0\x9F\x98\x80\n", {{"W\xF0\x9F\x98\x80", "", ""}}},
-        // The UTF-8 line is valid GBK too, but reads as two common hanzi in UTF-8.
-        {"GBK file with a UTF-8 line",
-         "\xCF\xDF\xBA\xC5,1\n\xE7\xBA\xBF\xE5\x8F\xB7,2\n\xCF\xDF,3\n",
-         {{"线号", "1", ""}, {std::string(6, '?'), "2", ""}, {"线", "3", ""}}},
-        {"UTF-8 file with a GBK line",
-         "\xE7\xBA\xBF,1\n\xCF\xDF,2\n\xE5\x8F\xB7,3\n",
-         {{"线", "1", ""}, {"??", "2", ""}, {"号", "3", ""}}},
-    };
+void check_text_cases(const std::vector<CsvCase>& cases) {
     for (const CsvCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const SheetResult r = parse(bytes(c.file), std::string("csv-") + c.what + ".csv");
+        testing::keep_in_corpus(std::string("csv-") + c.what + ".csv", bytes(c.file));
+        const SheetResult r = parse_sheet(bytes(c.file), "dir/线号.csv", c.options);
         ASSERT_TRUE(r.ok()) << text::gbk_to_utf8(r.message);
         EXPECT_EQ(SheetKind::Csv, r.kind);
-        ASSERT_EQ(c.rows.size(), r.sheet.rows.size());
-        for (std::size_t i = 0; i < c.rows.size(); ++i) {
-            for (std::size_t col = 0; col < 3; ++col) {
-                // '?' in a case stands for U+FFFD: a byte of the encoding the file did not take.
-                std::string want;
-                for (char ch : c.rows[i][col]) {
-                    want += ch == '?' ? std::string("\xEF\xBF\xBD") : std::string(1, ch);
-                }
-                EXPECT_EQ(want, cell_text(r.sheet, i, col)) << "row " << i;
-                EXPECT_EQ(c.rows[i][col].empty(), r.sheet.rows[i][col].type == CellType::Empty);
+        EXPECT_EQ(with_replacement_chars(c.rows), texts(r.sheet));
+        EXPECT_EQ(c.delimiter, r.delimiter);
+        EXPECT_EQ(c.encoding, r.encoding);
+        EXPECT_EQ(std::vector<std::string>{"线号.csv"}, r.sheet_names);
+        EXPECT_EQ("线号.csv", r.sheet.name);
+        EXPECT_FALSE(r.sheet.more_rows);
+        for (const SheetRow& row : r.sheet.rows) {
+            for (const SheetCell& cell : row) {
+                EXPECT_EQ(cell.text.empty() ? CellType::Empty : CellType::String, cell.type);
             }
         }
     }
 }
 
-TEST(SheetReader, CsvStopsAtAThousandRecords) {
+TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
+    check_text_cases({
+        {"quoted commas and doubled quotes",
+         "\"A,B\",\"say \"\"hi\"\"\",3\r\n",
+         {{"A,B", "say \"hi\"", "3"}}},
+        {"line break inside quotes",
+         "\"L1\nL2\",x\r\nnext,y\r\n",
+         {{"L1\nL2", "x"}, {"next", "y"}}},
+        {"CR, LF and CRLF ends, last line without one",
+         "a,1\rb,2\nc,3\r\nd,4",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
+        {"fields keep spaces; every column kept",
+         " A , B ,5,x,y\n",
+         {{" A ", " B ", "5", "x", "y"}}},
+        {"a quote inside a field is text", "ab\"c,d\n", {{"ab\"c", "d"}}},
+        // Record numbers are the sheet's row numbers: empty records are rows too, and a row ends
+        // at its last field with text.
+        {"empty records are rows",
+         "\n,,7\n,Y,,\n\nZ\n\n\n",
+         {{}, {"", "", "7"}, {"", "Y"}, {}, {"Z"}}},
+        {"unclosed quote runs to the end", "\"open,x\nmore", {{"open,x\nmore"}}, Delimiter::Auto},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF\xE7\xBA\xBF,1\n", {{"线", "1"}}},
+        {"GBK without mark",
+         "\xCF\xDF\xBA\xC5,2\n",
+         {{"线号", "2"}},
+         Delimiter::Comma,
+         TextEncoding::Gbk},
+        // A byte that is no GBK code: U+FFFD in its cell, nothing lost elsewhere.
+        {"GBK with a stray byte",
+         "\xCF\xDF\x80,\xBA\xC5,\xFF\xFF\xFF\n",
+         {{"线?", "号", "???"}},
+         Delimiter::Comma,
+         TextEncoding::Gbk},
+        // Common hanzi whose GBK codes are also valid UTF-8 (Greek and Cyrillic letters there).
+        {"GBK that is valid UTF-8",
+         "\xCE\xBB"
+         "1,\xD0\xA1"
+         "2\n",
+         {{"位1", "小2"}},
+         Delimiter::Comma,
+         TextEncoding::Gbk},
+        {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°"}}},
+        // Valid GBK as well ("W馃榾"), but GBK text next to never forms four-byte sequences.
+        {"UTF-8 emoji stays UTF-8",
+         "W\xF0\x9F\x98\x80\n",
+         {{"W\xF0\x9F\x98\x80"}},
+         Delimiter::Auto},
+        // The UTF-8 line is valid GBK too, but reads as two common hanzi in UTF-8.
+        {"GBK file with a UTF-8 line",
+         "\xCF\xDF\xBA\xC5,1\n\xE7\xBA\xBF\xE5\x8F\xB7,2\n\xCF\xDF,3\n",
+         {{"线号", "1"}, {std::string(6, '?'), "2"}, {"线", "3"}},
+         Delimiter::Comma,
+         TextEncoding::Gbk},
+        {"UTF-8 file with a GBK line",
+         "\xE7\xBA\xBF,1\n\xCF\xDF,2\n\xE5\x8F\xB7,3\n",
+         {{"线", "1"}, {"??", "2"}, {"号", "3"}}},
+        // What web exports write so that Excel keeps the zeros, quoted or not; a formula that
+        // is more than a string stays as written.
+        {"=\"007\" as Excel shows it",
+         "=\"007\",\"=\"\"0815\"\"\",=\"a\"\"b\",=\"1\"&\"2\",=A1\n",
+         {{"007", "0815", "a\"b", "=\"1\"&\"2\"", "=A1"}}},
+    });
+}
+
+// Of ',', tab and ';', the one outside quotes on the most of the first 100 non-empty lines; a tie
+// goes to ',', then tab.
+TEST(SheetReader, TheDelimiterIsFoundByOneRule) {
+    std::string late_semicolons;
+    for (int i = 0; i < 100; ++i) {
+        late_semicolons += "w" + std::to_string(i) + ",x\n";
+    }
+    for (int i = 0; i < 150; ++i) {
+        late_semicolons += "a;b;c\n";
+    }
+    Rows late_rows(250, std::vector<std::string>{});
+    for (int i = 0; i < 100; ++i) {
+        late_rows[static_cast<std::size_t>(i)] = {"w" + std::to_string(i), "x"};
+    }
+    for (int i = 100; i < 250; ++i) {
+        late_rows[static_cast<std::size_t>(i)] = {"a;b;c"};
+    }
+    check_text_cases({
+        {"a ';' list whose cross-sections are written 1,5",
+         "Nr;Von;Nach;Querschnitt\n1;X1:1;K1:A1;1,5\n2;X1:2;K1:A2;2,5\n3;X1:3;K2:A1;1\n",
+         {{"Nr", "Von", "Nach", "Querschnitt"},
+          {"1", "X1:1", "K1:A1", "1,5"},
+          {"2", "X1:2", "K1:A2", "2,5"},
+          {"3", "X1:3", "K2:A1", "1"}},
+         Delimiter::Semicolon},
+        {"a comma file with a ';' in some lines stays a comma file",
+         "W1,X1;2,K1\nW2,X2,K2\n",
+         {{"W1", "X1;2", "K1"}, {"W2", "X2", "K2"}}},
+        {"tab text with commas in its fields",
+         "Id\tDescription\n1\tCable, 2 x 0.25\n2\tFerrule, YE\n",
+         {{"Id", "Description"}, {"1", "Cable, 2 x 0.25"}, {"2", "Ferrule, YE"}},
+         Delimiter::Tab},
+        {"a tie of comma and tab goes to the comma", "a,b\nc\td\n", {{"a", "b"}, {"c\td"}}},
+        {"a tie of tab and ';' goes to the tab",
+         "a;b\nc\td\n",
+         {{"a;b"}, {"c", "d"}},
+         Delimiter::Tab},
+        {"quotes hide delimiters",
+         "\"a,b\";c\n\"d,e\";f\ng,h\n",
+         {{"a,b", "c"}, {"d,e", "f"}, {"g,h"}},
+         Delimiter::Semicolon},
+        {"none found: one column", "W-1\nW-2 x\n", {{"W-1"}, {"W-2 x"}}, Delimiter::Auto},
+        {"only the first 100 non-empty lines count", late_semicolons, late_rows},
+    });
+}
+
+TEST(SheetReader, ExcelsSepLineSetsTheDelimiter) {
+    check_text_cases({
+        {"sep=; is not a row",
+         "sep=;\r\nA;1\r\n2;3\r\n",
+         {{"A", "1"}, {"2", "3"}},
+         Delimiter::Semicolon},
+        {"sep=, against a file that looks like ';'",
+         "sep=,\na;b,c\nd;e,f\n",
+         {{"a;b", "c"}, {"d;e", "f"}}},
+        {"sep= and a tab", "sep=\t\na\tb;c\n", {{"a", "b;c"}}, Delimiter::Tab},
+        {"after the byte-order mark",
+         "\xEF\xBB\xBFsep=;\na;b\n",
+         {{"a", "b"}},
+         Delimiter::Semicolon},
+        {"sep= followed by more is a row", "sep=;x\na,b\n", {{"sep=;x"}, {"a", "b"}}},
+        {"sep= on a later line is a row",
+         "a;b\nc;d\nsep=,\n",
+         {{"a", "b"}, {"c", "d"}, {"sep=,"}},
+         Delimiter::Semicolon},
+    });
+}
+
+std::string utf16(const std::u16string& s, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : s) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+TEST(SheetReader, TextEncodingsAndOptions) {
+    const std::u16string unicode_text = u"线号\t起点\r\nW1\t\"X1:1\"\r\n\U0001F600\t\xD800";
+    ReadOptions tab, semicolon, gbk, utf8, le;
+    tab.delimiter = Delimiter::Tab;
+    semicolon.delimiter = Delimiter::Semicolon;
+    gbk.encoding = TextEncoding::Gbk;
+    utf8.encoding = TextEncoding::Utf8;
+    le.encoding = TextEncoding::Utf16Le;
+    check_text_cases({
+        // Excel's "Unicode text"; a lone surrogate is no character.
+        {"UTF-16LE with its mark",
+         utf16(unicode_text, false),
+         {{"线号", "起点"}, {"W1", "X1:1"}, {"\xF0\x9F\x98\x80", "?"}},
+         Delimiter::Tab,
+         TextEncoding::Utf16Le},
+        {"UTF-16BE with its mark",
+         utf16(unicode_text, true),
+         {{"线号", "起点"}, {"W1", "X1:1"}, {"\xF0\x9F\x98\x80", "?"}},
+         Delimiter::Tab,
+         TextEncoding::Utf16Be},
+        {"UTF-16LE without a mark, as asked",
+         utf16(u"a;b", false).substr(2),
+         {{"a", "b"}},
+         Delimiter::Semicolon,
+         TextEncoding::Utf16Le,
+         le},
+        {"the delimiter asked for",
+         "a,b;c\td\n",
+         {{"a,b", "c\td"}},
+         Delimiter::Semicolon,
+         TextEncoding::Utf8,
+         semicolon},
+        {"the delimiter asked for over a sep= line",
+         "sep=,\na,b\tc\n",
+         {{"a,b", "c"}},
+         Delimiter::Tab,
+         TextEncoding::Utf8,
+         tab},
+        // Valid UTF-8 ("线"), read as GBK as asked; the next line is GBK either way.
+        {"GBK asked for",
+         "\xE7\xBA\xBF\n\xCF\xDF\n",
+         {{"绾?"}, {"线"}},
+         Delimiter::Auto,
+         TextEncoding::Gbk,
+         gbk},
+        {"UTF-8 asked for",
+         "\xCF\xDF,1\n",
+         {{"??", "1"}},
+         Delimiter::Comma,
+         TextEncoding::Utf8,
+         utf8},
+    });
+}
+
+TEST(SheetReader, RowsPastTheLastKeptOneAreNotedNotLost) {
     std::string file;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < kMaxSheetRow; ++i) {
         file += "r" + std::to_string(i) + ",,1\n";
     }
-    const SheetResult r = parse(bytes(file));
-    ASSERT_EQ(static_cast<std::size_t>(kSheetRows), r.sheet.rows.size());
-    EXPECT_EQ("r999", r.sheet.rows.back()[0].text);
+    const SheetResult all = parse(bytes(file + "\n\n,,\n"));
+    ASSERT_EQ(static_cast<std::size_t>(kMaxSheetRow), all.sheet.rows.size());
+    EXPECT_EQ("r1999", cell_text(all.sheet, kMaxSheetRow - 1, 0));
+    EXPECT_FALSE(all.sheet.more_rows);
+
+    const SheetResult more = parse(bytes(file + "\n\n,,x\n"));
+    ASSERT_EQ(static_cast<std::size_t>(kMaxSheetRow), more.sheet.rows.size());
+    EXPECT_TRUE(more.sheet.more_rows);
+
+    using namespace testing;
+    const SheetResult xlsx = parse(xlsx_file(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2000\"><c r=\"ZZ2000\"><v>2</v></c>"
+        "<c r=\"AAA2000\"><v>3</v></c></row><row r=\"2001\"><c r=\"A2001\" s=\"0\"/></row>"));
+    ASSERT_TRUE(xlsx.ok()) << text::gbk_to_utf8(xlsx.message);
+    ASSERT_EQ(2000u, xlsx.sheet.rows.size());
+    EXPECT_EQ(static_cast<std::size_t>(kMaxSheetColumns), xlsx.sheet.rows[1999].size());
+    EXPECT_EQ(2.0, xlsx.sheet.rows[1999].back().number);
+    EXPECT_TRUE(xlsx.sheet.rows[1].empty());
+    EXPECT_FALSE(xlsx.sheet.more_rows);
+    const SheetResult xlsx_more =
+        parse(xlsx_file("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2001\"><c "
+                        "r=\"B2001\"><v>2</v></c></row>"));
+    EXPECT_TRUE(xlsx_more.sheet.more_rows);
+    EXPECT_EQ(1u, xlsx_more.sheet.rows.size());
+
+    const SheetResult xls = parse(
+        xls_file(biff_workbook("", biff_label(1, 255, "IV2") + biff_label(2000, 0, "below"))));
+    ASSERT_TRUE(xls.ok()) << text::gbk_to_utf8(xls.message);
+    EXPECT_EQ("IV2", cell_text(xls.sheet, 1, 255));
+    EXPECT_EQ(256u, xls.sheet.rows[1].size());
+    EXPECT_TRUE(xls.sheet.more_rows);
+
+    const SheetResult ods = parse(
+        ods_file("<table:table-row table:number-rows-repeated=\"1999\"/><table:table-row>"
+                 "<table:table-cell table:number-columns-repeated=\"700\"/><table:table-cell "
+                 "table:number-columns-repeated=\"5\" office:value-type=\"string\"><text:p>Z"
+                 "</text:p></table:table-cell></table:table-row><table:table-row><table:table-cell "
+                 "office:value-type=\"float\" office:value=\"1\"/></table:table-row>"));
+    ASSERT_TRUE(ods.ok()) << text::gbk_to_utf8(ods.message);
+    ASSERT_EQ(2000u, ods.sheet.rows.size());
+    EXPECT_EQ(static_cast<std::size_t>(kMaxSheetColumns), ods.sheet.rows[1999].size());
+    EXPECT_EQ("Z", cell_text(ods.sheet, 1999, kMaxSheetColumns - 1));
+    EXPECT_TRUE(ods.sheet.more_rows);
 }
 
 struct BrokenCase {
@@ -129,8 +357,12 @@ TEST(SheetReader, BrokenAndHostileFilesAreRefusedWithTheirMessage) {
     const Bytes good_xls = xls_file(biff_workbook("", biff_label(0, 0, "W1")));
     const std::vector<BrokenCase> cases = {
         {"zero-length", {}, SheetError::Empty, "空文件"},
-        {"web page saved as .xls", bytes("\r\n<html><body><table></table></body></html>"),
-         SheetError::Html, "网页"},
+        {"web page without a table", bytes("\r\n<html><body><p>x</p></body></html>"),
+         SheetError::Html, "没有表格"},
+        {"single-file web page", bytes("MIME-Version: 1.0\r\nContent-Type: multipart/related"),
+         SheetError::Html, "MHT"},
+        {"XML of another kind", bytes("<?xml version=\"1.0\"?><project/>"),
+         SheetError::NotSpreadsheet, "XML文件"},
         {"PDF", bytes("%PDF-1.4\n..."), SheetError::NotSpreadsheet, "PDF文件"},
         {"binary", bytes(std::string("ab\0cd", 5)), SheetError::NotSpreadsheet, "不是电子表格"},
         {"a zip without a workbook", make_zip({{"word/document.xml", "<w/>"}}),
@@ -204,11 +436,10 @@ TEST(SheetReader, BrokenAndHostileFilesAreRefusedWithTheirMessage) {
 }
 
 TEST(SheetReader, MessagesAsTheUserReadsThem) {
-    EXPECT_EQ(
-        text::gbk(
-            "文件“a.xls”是网页（HTML），不是电子表格，未读入任何内容。请在表格软件中把它另存为"
-            ".xlsx、.xls或CSV文件后再导入。"),
-        sheet_error_message(SheetError::Html, "a.xls"));
+    EXPECT_EQ(text::gbk("文件“a.xls”是网页（HTML），但其中没有表格，未读入任何内容。"),
+              sheet_error_message(SheetError::Html, "a.xls"));
+    EXPECT_EQ(text::gbk("文件“a.xls”中没有第3个工作表（共有2个），未读入任何内容。"),
+              sheet_error_message(SheetError::NoSheet, "a.xls", "3", "2"));
     EXPECT_EQ(
         text::gbk(
             "文件“b.xlsx”中的“xl/worksheets/sheet1.xml”解压后超过128MB，可能是恶意构造的文件，"
@@ -233,15 +464,18 @@ TEST(SheetReader, AbsurdCountsCostNothing) {
 
     const SheetResult ods = parse(
         ods_file("<table:table-row table:number-rows-repeated=\"2000000000\"><table:table-cell "
-                 "table:number-columns-repeated=\"2000000000\" "
-                 "office:value-type=\"string\"><text:p>R</text:p>"
-                 "</table:table-cell></table:table-row><table:table-row "
+                 "table:number-columns-repeated=\"3\" "
+                 "office:value-type=\"string\"><text:p>R</text:p></table:table-cell>"
+                 "<table:table-cell table:number-columns-repeated=\"2000000000\"/>"
+                 "</table:table-row><table:table-row "
                  "table:number-rows-repeated=\"9223372036854775807\">"
                  "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"),
         "ods-repeats.ods");
     ASSERT_TRUE(ods.ok()) << text::gbk_to_utf8(ods.message);
-    ASSERT_EQ(static_cast<std::size_t>(kSheetRows), ods.sheet.rows.size());
-    EXPECT_EQ("R", cell_text(ods.sheet, 999, 2));
+    ASSERT_EQ(static_cast<std::size_t>(kMaxSheetRow), ods.sheet.rows.size());
+    EXPECT_EQ(3u, ods.sheet.rows.back().size());
+    EXPECT_EQ("R", cell_text(ods.sheet, kMaxSheetRow - 1, 2));
+    EXPECT_TRUE(ods.sheet.more_rows);
 
     const SheetResult xlsx =
         parse(xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c "
@@ -298,13 +532,15 @@ TEST(SheetReader, FuzzFindingsStaySound) {
     for (const auto& entry : std::filesystem::directory_iterator(QVPRT_SHEET_FUZZ_DATA)) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        const SheetKind kind = name.starts_with("xlsx-")  ? SheetKind::Xlsx
-                               : name.starts_with("xls-") ? SheetKind::Xls
-                               : name.starts_with("ods-") ? SheetKind::Ods
-                                                          : SheetKind::Csv;
+        const SheetKind kind = name.starts_with("xlsx-")   ? SheetKind::Xlsx
+                               : name.starts_with("xls-")  ? SheetKind::Xls
+                               : name.starts_with("ods-")  ? SheetKind::Ods
+                               : name.starts_with("html-") ? SheetKind::Html
+                               : name.starts_with("xml-")  ? SheetKind::Xml2003
+                                                           : SheetKind::Csv;
         const Bytes b = testing::read_bytes(entry.path().string());
-        EXPECT_TRUE(
-            fuzz::sound(fuzz::parse_fuzz_input(kind, b.data(), b.size()), kind == SheetKind::Csv));
+        EXPECT_TRUE(fuzz::sound(fuzz::parse_fuzz_input(kind, b.data(), b.size()),
+                                kind == SheetKind::Csv || kind == SheetKind::Html));
         const SheetResult r = parse_sheet(b, "t");
         EXPECT_EQ(r.ok(), r.message.empty());
     }

@@ -1,0 +1,588 @@
+// Web pages that web systems and Excel save as ".xls" or ".htm": every <table> is a sheet, in
+// document order, named by its caption or "表1", "表2"... A table inside a cell of another is a
+// sheet of its own, and its text stays out of the outer cell.
+//
+// libxml2's HTML parser reads the page as browsers forgive it (unclosed cells and rows, stray
+// tags), through its SAX interface so that no tree of the page is built: a cell's text is all that
+// is kept. The page is converted to UTF-8 here, chunk by chunk, from its byte-order mark, its
+// declared charset or, without either, UTF-8 or GBK as the text reads best; bytes that are no
+// character of that encoding become U+FFFD.
+#include <iconv.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/sheet_parts.h"
+
+namespace qvprt::files::sheet {
+namespace {
+
+// Tables inside tables deeper than this are built to cost time; no report nests more than a few.
+constexpr std::size_t kMaxTableNesting = 32;
+// No tag, attribute value or comment of a page of tables spans 8 MB; libxml2 keeps each whole,
+// several times its size.
+constexpr std::size_t kMaxTagBytes = 8u << 20;
+constexpr std::size_t kChunkBytes = 256u << 10;
+
+bool ascii_space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// A tag or a comment longer than kMaxTagBytes, found in one pass.
+bool has_long_tag(std::string_view s) {
+    std::size_t next_gt = 0;
+    bool gt_known = false;
+    for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+        if (s.substr(i, 4) == "<!--") {
+            const std::size_t end = s.find("-->", i + 4);
+            if ((end == std::string_view::npos ? s.size() : end) - i > kMaxTagBytes) {
+                return true;
+            }
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            i = end + 2;
+            continue;
+        }
+        if (!gt_known || next_gt < i) {
+            next_gt = s.find('>', i);
+            gt_known = true;
+        }
+        if ((next_gt == std::string_view::npos ? s.size() : next_gt) - i > kMaxTagBytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The charset a page declares in its first KB: a <meta> charset, or an XHTML page's XML
+// declaration; empty when none.
+std::string declared_charset(std::string_view page) {
+    const std::string head = lower(page.substr(0, 4096));
+    std::size_t at = 0;
+    while ((at = head.find("charset", at)) != std::string::npos) {
+        std::size_t i = at + 7;
+        at = i;
+        while (i < head.size() && ascii_space(static_cast<unsigned char>(head[i]))) {
+            ++i;
+        }
+        if (i >= head.size() || head[i] != '=') {
+            continue;
+        }
+        ++i;
+        while (i < head.size() && (ascii_space(static_cast<unsigned char>(head[i])) ||
+                                   head[i] == '"' || head[i] == '\'')) {
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < head.size() &&
+               (std::isalnum(static_cast<unsigned char>(head[end])) || head[end] == '-' ||
+                head[end] == '_' || head[end] == '.' || head[end] == ':')) {
+            ++end;
+        }
+        if (end > i) {
+            return head.substr(i, end - i);
+        }
+    }
+    if (head.starts_with("<?xml")) {
+        const std::size_t enc = head.find("encoding");
+        const std::size_t close = head.find("?>");
+        if (enc != std::string::npos && enc < close) {
+            const std::size_t q = head.find_first_of("\"'", enc);
+            const std::size_t e = q == std::string::npos ? q : head.find(head[q], q + 1);
+            if (e != std::string::npos) {
+                return head.substr(q + 1, e - q - 1);
+            }
+        }
+    }
+    return {};
+}
+
+// The iconv name of the page's encoding, and the length of its byte-order mark.
+std::string page_encoding(std::string_view page, std::size_t& bom) {
+    bom = 0;
+    if (page.starts_with("\xEF\xBB\xBF")) {
+        bom = 3;
+        return "UTF-8";
+    }
+    if (page.starts_with("\xFF\xFE")) {
+        bom = 2;
+        return "UTF-16LE";
+    }
+    if (page.starts_with("\xFE\xFF")) {
+        bom = 2;
+        return "UTF-16BE";
+    }
+    const std::string declared = declared_charset(page);
+    // GB2312 and GBK pages hold GBK characters whatever they declare; GB18030 reads them all.
+    for (const char* gb : {"gb2312", "gbk", "x-gbk", "cp936", "gb_2312-80", "euc-cn", "gb18030"}) {
+        if (declared == gb) {
+            return "GB18030";
+        }
+    }
+    // As browsers read them.
+    for (const char* latin : {"iso-8859-1", "latin1", "us-ascii", "ascii", "windows-1252"}) {
+        if (declared == latin) {
+            return "CP1252";
+        }
+    }
+    // A page without a byte-order mark is no UTF-16, whatever it says.
+    if (!declared.empty() && !declared.starts_with("utf-16") && declared != "unicode" &&
+        declared != "utf-8" && declared != "utf8") {
+        return declared;
+    }
+    if (declared.empty() && judge_text_encoding(page) == TextEncoding::Gbk) {
+        return "GB18030";
+    }
+    return "UTF-8";
+}
+
+// Converts the page to UTF-8 chunk by chunk; a sequence that is no character becomes U+FFFD.
+class ToUtf8 {
+  public:
+    explicit ToUtf8(const std::string& from) {
+        cd_ = iconv_open("UTF-8", from.c_str());
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            cd_ = iconv_open("UTF-8", "UTF-8");  // an encoding iconv lacks: read as UTF-8
+        }
+    }
+    ~ToUtf8() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd_);
+        }
+    }
+    ToUtf8(const ToUtf8&) = delete;
+    ToUtf8& operator=(const ToUtf8&) = delete;
+
+    // The UTF-8 of `in`, `last` when nothing follows; an incomplete sequence at its end waits for
+    // the next chunk.
+    const std::string& convert(std::string_view in, bool last) {
+        out_.clear();
+        held_.append(in);
+        char* src = held_.data();
+        std::size_t left = held_.size();
+        char buf[16384];
+        while (left > 0 && cd_ != reinterpret_cast<iconv_t>(-1)) {
+            char* dst = buf;
+            std::size_t room = sizeof buf;
+            const std::size_t r = iconv(cd_, &src, &left, &dst, &room);
+            out_.append(buf, static_cast<std::size_t>(dst - buf));
+            if (r != static_cast<std::size_t>(-1)) {
+                break;
+            }
+            if (errno == E2BIG) {
+                continue;
+            }
+            if (errno == EINVAL && !last) {
+                break;  // the rest of a sequence comes with the next chunk
+            }
+            out_ += "\xEF\xBF\xBD";
+            ++src;
+            --left;
+        }
+        held_.erase(0, held_.size() - left);
+        return out_;
+    }
+
+  private:
+    iconv_t cd_;
+    std::string held_;
+    std::string out_;
+};
+
+// Takes the end tags of <html> and <body> out of the page as it is parsed. libxml2's push parser
+// reads nothing after the end of the <html> element, where a page that is several pages end to
+// end, as some web systems write them, has its other tables.
+class EndTagFilter {
+  public:
+    const std::string& feed(std::string_view in, bool last) {
+        held_.append(in);
+        out_.clear();
+        std::size_t from = 0;
+        for (std::size_t lt = held_.find("</"); lt != std::string::npos;
+             lt = held_.find("</", lt + 2)) {
+            std::size_t i = lt + 2;
+            std::size_t name = 0;
+            bool partial = false;
+            for (const char* tag : {"html", "body"}) {
+                const std::size_t n = std::min<std::size_t>(4, held_.size() - i);
+                if (lower(std::string_view(held_).substr(i, n)) == std::string_view(tag, n)) {
+                    partial = n < 4;
+                    name = n == 4 ? 4 : 0;
+                    break;
+                }
+            }
+            if (partial && !last) {
+                break;  // the tag may go on in the next chunk
+            }
+            if (name == 0) {
+                continue;
+            }
+            i += name;
+            while (i < held_.size() && i - lt < 64 &&
+                   ascii_space(static_cast<unsigned char>(held_[i]))) {
+                ++i;
+            }
+            if (i >= held_.size() && !last && i - lt < 64) {
+                break;
+            }
+            if (i < held_.size() && held_[i] == '>') {
+                out_.append(held_, from, lt - from);
+                from = i + 1;
+                lt = i - 1;
+            }
+        }
+        // Whatever could begin a tag that a later chunk ends waits for it.
+        std::size_t keep = held_.size();
+        if (!last) {
+            const std::size_t lt = held_.rfind('<');
+            keep =
+                lt != std::string::npos && lt >= from && held_.size() - lt < 64 ? lt : held_.size();
+        }
+        out_.append(held_, from, keep - from);
+        held_.erase(0, keep);
+        return out_;
+    }
+
+  private:
+    std::string held_;
+    std::string out_;
+};
+
+// A cell's or caption's text as a spreadsheet shows the page: runs of ASCII white space are one
+// space, <br> a line break, each line trimmed; U+00A0 and other characters kept.
+class CellText {
+  public:
+    void add(const char* s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (ascii_space(c)) {
+                space_ = true;
+                continue;
+            }
+            // Kept a little past the cap, so that the cut falls on a whole character.
+            if (out_.size() > kMaxCellTextBytes + 4) {
+                continue;
+            }
+            if (space_ && !line_start_) {
+                out_ += ' ';
+            }
+            space_ = false;
+            line_start_ = false;
+            out_ += static_cast<char>(c);
+        }
+    }
+    void line_break() {
+        if (out_.size() <= kMaxCellTextBytes + 4) {
+            out_ += '\n';
+        }
+        space_ = false;
+        line_start_ = true;
+    }
+    std::string take() {
+        const std::size_t from = out_.find_first_not_of('\n');
+        std::string s =
+            from == std::string::npos ? std::string() : capped(std::string_view(out_).substr(from));
+        while (!s.empty() && s.back() == '\n') {
+            s.pop_back();
+        }
+        clear();
+        return s;
+    }
+    void clear() {
+        out_.clear();
+        space_ = false;
+        line_start_ = true;
+    }
+
+  private:
+    std::string out_;
+    bool space_ = false;
+    bool line_start_ = true;
+};
+
+long long span_attr(const xmlChar** atts, const char* name, long long max) {
+    for (int i = 0; atts != nullptr && atts[i] != nullptr; i += 2) {
+        if (std::strcmp(reinterpret_cast<const char*>(atts[i]), name) == 0 &&
+            atts[i + 1] != nullptr) {
+            // As browsers read it: leading digits, anything else or below 1 is 1.
+            long long v = 0;
+            for (const xmlChar* p = atts[i + 1]; *p >= '0' && *p <= '9' && v <= max; ++p) {
+                v = v * 10 + (*p - '0');
+            }
+            return std::clamp<long long>(v, 1, max);
+        }
+    }
+    return 1;
+}
+
+struct Table {
+    int index = 0;
+    SheetBuilder* keep = nullptr;  // the table read
+    CellText caption;
+    bool in_caption = false;
+    long long row = -1;  // the current row, -1 before the first
+    long long column = 0;
+    // Per column, the first row not covered by a rowspan from above.
+    std::vector<long long> covered_until;
+    bool in_cell = false;
+    long long cell_row = 0, cell_column = 0, colspan = 1, rowspan = 1;
+    CellText text;
+};
+
+struct Page {
+    int wanted = -1;
+    std::vector<std::string> names;
+    std::vector<Table> open;  // the tables the parser is in, innermost last
+    SheetBuilder sheet;
+    long long elements = 0;
+    Parsed failure;
+    htmlParserCtxtPtr ctxt = nullptr;
+
+    void fail(Parsed p) {
+        if (failure.error == SheetError::None) {
+            failure = std::move(p);
+        }
+        xmlStopParser(ctxt);
+    }
+
+    void start_cell(Table& t, const xmlChar** atts) {
+        end_cell(t);
+        if (t.row < 0) {
+            t.row = 0;  // a cell before any row begins the first
+        }
+        t.in_cell = true;
+        t.text.clear();
+        if (t.keep == nullptr) {
+            return;
+        }
+        long long col = t.column;
+        while (col < kMaxSheetColumns && t.covered_until[static_cast<std::size_t>(col)] > t.row) {
+            ++col;
+        }
+        t.cell_row = t.row;
+        t.cell_column = col;
+        t.colspan = span_attr(atts, "colspan", kMaxSheetColumns);
+        t.rowspan = span_attr(atts, "rowspan", kMaxSheetRow);
+    }
+
+    void end_cell(Table& t) {
+        if (!t.in_cell) {
+            return;
+        }
+        t.in_cell = false;
+        if (t.keep == nullptr) {
+            return;
+        }
+        SheetCell c;
+        c.text = t.text.take();
+        if (!c.text.empty()) {
+            c.type = CellType::String;
+        }
+        if (!t.keep->put(t.cell_row, t.cell_column, std::move(c))) {
+            fail(t.keep->failure());
+            return;
+        }
+        const long long end = std::min<long long>(t.cell_column + t.colspan, kMaxSheetColumns);
+        if (t.rowspan > 1) {
+            for (long long col = t.cell_column; col < end; ++col) {
+                long long& until = t.covered_until[static_cast<std::size_t>(col)];
+                until = std::max(until, t.cell_row + t.rowspan);
+            }
+        }
+        t.column = end;
+    }
+
+    void start(const char* name, const xmlChar** atts) {
+        if (++elements > kMaxXmlElements) {
+            fail(too_many("HTML元素", kMaxXmlElements));
+            return;
+        }
+        if (std::strcmp(name, "table") == 0) {
+            if (open.size() >= kMaxTableNesting) {
+                fail(failed(SheetError::TooComplex,
+                            "表格嵌套超过" + std::to_string(kMaxTableNesting) + "层"));
+                return;
+            }
+            if (names.size() >= static_cast<std::size_t>(kMaxSheetsInBook)) {
+                fail(too_many("表格", kMaxSheetsInBook));
+                return;
+            }
+            // The outer cell's text goes on after the table as after a space.
+            if (!open.empty() && open.back().in_cell) {
+                open.back().text.add(" ", 1);
+            }
+            Table& t = open.emplace_back();
+            t.index = static_cast<int>(names.size());
+            names.emplace_back();
+            if (t.index == std::max(wanted, 0)) {
+                t.keep = &sheet;
+                t.covered_until.assign(kMaxSheetColumns, 0);
+            }
+            return;
+        }
+        if (open.empty()) {
+            return;
+        }
+        Table& t = open.back();
+        if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0) {
+            start_cell(t, atts);
+        } else if (std::strcmp(name, "tr") == 0) {
+            end_cell(t);
+            ++t.row;
+            t.column = 0;
+        } else if (std::strcmp(name, "br") == 0) {
+            if (t.in_cell) {
+                t.text.line_break();
+            } else if (t.in_caption) {
+                t.caption.add(" ", 1);
+            }
+        } else if (std::strcmp(name, "caption") == 0) {
+            t.in_caption = true;
+        }
+    }
+
+    void end(const char* name) {
+        if (open.empty()) {
+            return;
+        }
+        Table& t = open.back();
+        if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0 ||
+            std::strcmp(name, "tr") == 0) {
+            end_cell(t);
+        } else if (std::strcmp(name, "caption") == 0) {
+            t.in_caption = false;
+        } else if (std::strcmp(name, "table") == 0) {
+            end_cell(t);
+            std::string caption = t.caption.take();
+            std::replace(caption.begin(), caption.end(), '\n', ' ');
+            names[static_cast<std::size_t>(t.index)] =
+                caption.empty() ? "表" + std::to_string(t.index + 1) : std::move(caption);
+            open.pop_back();
+        }
+    }
+
+    void text(const char* s, int n) {
+        if (open.empty() || n <= 0) {
+            return;
+        }
+        Table& t = open.back();
+        if (t.in_cell) {
+            t.text.add(s, static_cast<std::size_t>(n));
+        } else if (t.in_caption) {
+            t.caption.add(s, static_cast<std::size_t>(n));
+        }
+    }
+};
+
+Page& page_of(void* ctx) {
+    return *static_cast<Page*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
+}
+
+void on_start(void* ctx, const xmlChar* name, const xmlChar** atts) {
+    page_of(ctx).start(reinterpret_cast<const char*>(name), atts);
+}
+void on_end(void* ctx, const xmlChar* name) {
+    page_of(ctx).end(reinterpret_cast<const char*>(name));
+}
+void on_text(void* ctx, const xmlChar* s, int n) {
+    page_of(ctx).text(reinterpret_cast<const char*>(s), n);
+}
+// A page as browsers forgive it has errors to spare; none is worth a word.
+void on_message(void*, const char*, ...) {}
+void on_error(void*, xmlErrorPtr) {}
+
+struct CtxtFree {
+    void operator()(htmlParserCtxtPtr c) const { htmlFreeParserCtxt(c); }
+};
+
+}  // namespace
+
+Parsed parse_html(Bytes bytes, int sheet) {
+    std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (has_long_tag(page)) {
+        return failed(SheetError::TooComplex,
+                      "网页中有超过" + std::to_string(kMaxTagBytes >> 20) + "MB的标记或注释");
+    }
+    std::size_t bom = 0;
+    ToUtf8 utf8(page_encoding(page, bom));
+    EndTagFilter filter;
+    page.remove_prefix(bom);
+
+    xmlInitParser();
+    htmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = on_start;
+    sax.endElement = on_end;
+    sax.characters = on_text;
+    sax.ignorableWhitespace = on_text;
+    sax.warning = on_message;
+    sax.error = on_message;
+    sax.fatalError = on_message;
+    sax.serror = on_error;
+    sax.initialized = XML_SAX2_MAGIC;
+    Page p;
+    p.wanted = sheet;
+    const std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(
+        htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
+    if (ctxt == nullptr) {
+        return failed(SheetError::TooComplex);
+    }
+    p.ctxt = ctxt.get();
+    ctxt->_private = &p;
+    // The page is UTF-8 by now, whatever its <meta> says; nothing is fetched.
+    htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
+    // Errors libxml2 reports without a parser go to its global handler, which would print them.
+    const xmlStructuredErrorFunc saved = xmlStructuredError;
+    void* saved_context = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(nullptr, on_error);
+    for (std::size_t at = 0;; at += kChunkBytes) {
+        const bool last = at + kChunkBytes >= page.size();
+        const std::string& chunk = filter.feed(
+            utf8.convert(page.substr(std::min(at, page.size()), kChunkBytes), last), last);
+        htmlParseChunk(ctxt.get(), chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0);
+        if (last || p.failure.error != SheetError::None || ctxt->disableSAX != 0) {
+            break;
+        }
+    }
+    xmlSetStructuredErrorFunc(saved_context, saved);
+    if (p.failure.error != SheetError::None) {
+        return p.failure;
+    }
+    // Tables the page leaves open end with it.
+    while (!p.open.empty()) {
+        p.end("table");
+    }
+    if (p.failure.error != SheetError::None) {
+        return p.failure;
+    }
+    if (p.names.empty()) {
+        return failed(SheetError::Html);
+    }
+    Parsed out;
+    if (!choose_sheet(out, std::move(p.names), 0, sheet)) {
+        return out;
+    }
+    out.sheet = p.sheet.take(out.sheet_names[static_cast<std::size_t>(out.sheet_index)]);
+    return out;
+}
+
+}  // namespace qvprt::files::sheet
