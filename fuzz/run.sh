@@ -5,9 +5,9 @@
 # have passed.
 # Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] [RSS_LIMIT_MB=n] fuzz/run.sh [seconds per reader,
 #        default 300] [readers...]
-# Readers: project udisk csv xls xlsx ods (default: all); RUNS defaults to 10^7. Each reader's
-# executions and any sanitizer report are printed; logs and crash inputs stay in build/fuzz/work.
-# Not part of CI.
+# Readers: project udisk csv text html xml2003 xls xlsx ods (default: all); RUNS defaults to
+# 10^7. Each reader's executions and any sanitizer report are printed; logs and crash inputs stay
+# in build/fuzz/work. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
@@ -17,8 +17,9 @@ rss_limit="${RSS_LIMIT_MB:-512}"
 parallel="${PARALLEL:-1}"
 shift || true
 readers=("$@")
-[ ${#readers[@]} -eq 0 ] && readers=(project udisk csv xls xlsx ods)
+[ ${#readers[@]} -eq 0 ] && readers=(project udisk csv text html xml2003 xls xlsx ods)
 samples="${QVPRT_SAMPLES:-$PWD/../shared/samples}/spreadsheets"
+wirelists="${QVPRT_SAMPLES:-$PWD/../shared/samples}/wirelists"
 cmake --preset debug >/dev/null && cmake --build --preset debug -j2 --target files_tests
 cmake --preset fuzz >/dev/null
 targets=()
@@ -29,10 +30,17 @@ mkdir -p "$work/corpus-start"
 # The safe writer's tests write no file worth keeping, and take their time.
 QVPRT_CORPUS_DIR="$PWD/$work/corpus-start" build/debug/tests/files/files_tests \
   --gtest_filter='-SafeWrite.*' >/dev/null
-for reader in project udisk csv xls xlsx ods; do mkdir -p "$work/$reader"; done
+for reader in project udisk csv text html xml2003 xls xlsx ods; do mkdir -p "$work/$reader"; done
 cp "$work"/corpus-start/*.qvk "$work/project/"
 cp "$work"/corpus-start/*.qvu "$work/udisk/"
-cp "$work"/corpus-start/*.csv "$samples"/*.csv "$work/csv/"
+cp "$work"/corpus-start/*.csv "$samples"/*.csv "$wirelists"/*.csv "$wirelists"/*.tsv \
+  "$wirelists"/*.txt "$work/csv/"
+# The text target's first byte picks the options: 0 is "find both".
+for f in "$work"/csv/*; do
+  { printf '\0'; cat "$f"; } >"$work/text/$(basename "$f")"
+done
+cp "$work"/corpus-start/*.html "$wirelists"/*.htm "$work/html/"
+cp "$work"/corpus-start/*.xml "$wirelists"/*.xml "$work/xml2003/"
 cp "$work"/corpus-start/*.xls "$samples"/*.xls "$work/xls/"
 # The zip readers' targets take their XML parts joined by NUL bytes, stored in a zip of their
 # own; the packages as they are go in too.
@@ -75,8 +83,8 @@ export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 max_len() {
   if [ -n "${MAX_LEN:-}" ]; then echo "$MAX_LEN"; return; fi
   case "$1" in
-    csv) echo 8192 ;;
-    xls | xlsx | ods) echo 16384 ;;
+    csv | text) echo 8192 ;;
+    html | xml2003 | xls | xlsx | ods) echo 16384 ;;
     *) echo 131072 ;;
   esac
 }

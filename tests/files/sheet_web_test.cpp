@@ -89,6 +89,12 @@ TEST(WebSheets, HtmlTablesAsASpreadsheetShowsThem) {
          "<![if supportMisalignedColumns]><tr height=0 style='display:none'><td></td></tr>"
          "<![endif]></table></body></html>",
          {{"0012", "3"}}},
+        // Some web systems write one page per table, end to end.
+        {"pages end to end",
+         "<html><body><table><tr><td>1</table></body></html>\r\n<HTML><BODY><table><tr><td>2"
+         "</table></BODY ></HTML>",
+         {{"1"}},
+         {"表1", "表2"}},
         {"a page that is only a table",
          "\xEF\xBB\xBF  <TABLE><TR><TD>W-1</TD></TR></TABLE>",
          {{"W-1"}}},
@@ -149,6 +155,15 @@ TEST(WebSheets, HtmlSheetsAndEncodings) {
         ASSERT_TRUE(r.ok()) << message(r);
         EXPECT_EQ(rows, texts(r.sheet));
     }
+    // The end of a page falls across the chunks the parser is fed in.
+    for (std::size_t pad = (256u << 10) - 40; pad < (256u << 10) - 20; ++pad) {
+        const std::string page = "<html><table><tr><td>1</table>" + std::string(pad, ' ') +
+                                 "</html><html><table><tr><td>2</table></html>";
+        const SheetResult r = parse_sheet(bytes(page), "t", second);
+        ASSERT_TRUE(r.ok()) << message(r);
+        EXPECT_EQ((Rows{{"2"}}), texts(r.sheet)) << pad;
+    }
+
     // A UTF-16 page: the table has no <table> before its row, which is no table at all.
     EXPECT_EQ(SheetKind::Csv, parse(utf16, "html-utf16.html").kind);
     const std::string utf16_page =
