@@ -187,4 +187,53 @@ HOSTILE(Csv60MLineFeeds, "csv", [] {
     return Bytes(lines.begin(), lines.end());
 }());
 
+// The readers of web pages, Excel 2003 XML and delimited text.
+HOSTILE(HtmlComment60MB, "xls", [] {
+    const std::string page = "<table><tr><td>x<!--" + std::string(60 << 20, 'c') + "-->";
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Html700kRows, "xls", [] {
+    const std::string page = "<table>" + repeat("<tr><td>W-1</td></tr>", 700'000) + "</table>";
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(HtmlCellOf60MBGbk, "xls", [] {
+    const std::string page =
+        "<meta charset=gbk><table><tr><td>" + repeat("\xCF\xDF", 30 << 20) + "</td></tr></table>";
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(HtmlSpans2000x700, "xls", [] {
+    const std::string page =
+        "<table>" + repeat("<tr><td rowspan=2000 colspan=700>x</td><td>y</td></tr>", 2000) +
+        "</table>";
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Xml2003Comment60MB, "xml", [] {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+        "<!--" +
+        std::string(60 << 20, 'c') + "--></Workbook>";
+    return Bytes(xml.begin(), xml.end());
+}());
+HOSTILE(Xml2003MillionCells, "xml", [] {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+        "<Worksheet Name=\"S\"><Table>" +
+        repeat("<Row>" + repeat("<Cell><Data Type=\"String\">W</Data></Cell>", 500) + "</Row>",
+               2000) +
+        "</Table></Worksheet></Workbook>";
+    return Bytes(xml.begin(), xml.end());
+}());
+HOSTILE(TextUtf16OneLineOf60MB, "txt", [] {
+    std::string text = "\xFF\xFE";
+    for (std::size_t i = 0; i < (30u << 20); ++i) {
+        text += i % 1000 == 0 ? "\t" : "W";
+        text += '\0';
+    }
+    return Bytes(text.begin(), text.end());
+}());
+HOSTILE(TextOfSemicolons60MB, "csv", [] {
+    const std::string text = repeat(std::string(4000, ';') + "x\n", 15'000);
+    return Bytes(text.begin(), text.end());
+}());
+
 }  // namespace

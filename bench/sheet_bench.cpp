@@ -1,6 +1,7 @@
-// Reading a 1000-row, three-column wire list from each kind of file, from disk as the import
-// does; and the whole Excel导入 of the .xlsx and the CSV file into a started editor (reader and
-// command together), so that the editor's share is the difference.
+// Reading a 1000-row, three-column wire list from each kind of file, and a five-column one from
+// each kind web systems and ECAD programs write, from disk as the import does; and the whole
+// Excel导入 of the .xlsx and the CSV file into a started editor (reader and command together), so
+// that the editor's share is the difference.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,6 +30,10 @@ class Files {
         write_file(path("a.xls"), make_xls());
         write_file(path("a.ods"), make_ods());
         write_file(path("a.csv"), make_csv());
+        write_file(path("five.xls"), make_html());
+        write_file(path("five.xml"), make_xml2003());
+        write_file(path("five.csv"), make_semicolon_text());
+        write_file(path("five.txt"), make_tab_utf16());
     }
     ~Files() { fs::remove_all(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -89,6 +94,18 @@ void BM_ReadSheetOds(benchmark::State& s) {
 void BM_ReadSheetCsv(benchmark::State& s) {
     read(s, "a.csv");
 }
+void BM_ReadSheetHtml5Columns(benchmark::State& s) {
+    read(s, "five.xls");
+}
+void BM_ReadSheetXml2003_5Columns(benchmark::State& s) {
+    read(s, "five.xml");
+}
+void BM_ReadSheetSemicolonUtf8_5Columns(benchmark::State& s) {
+    read(s, "five.csv");
+}
+void BM_ReadSheetTabUtf16_5Columns(benchmark::State& s) {
+    read(s, "five.txt");
+}
 // The editor as the window starts it (one empty row), then the import of the file. The list's
 // two-line rows (about 68 bytes each in the job) reach the printer's 61440 bytes at row 907: the
 // import writes 906 rows, takes the 907th back and stops, as it does for a user's list that size.
@@ -129,6 +146,10 @@ BENCHMARK(BM_ReadSheetXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheetXls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheetOds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheetCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSheetHtml5Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSheetXml2003_5Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSheetSemicolonUtf8_5Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSheetTabUtf16_5Columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheetOdsSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheetCsvGbkSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 #pragma once
 // A 1000-row, three-column wire list (text, text, repeat count) as each kind of spreadsheet file
 // holds it: .xlsx with shared strings, .xls with its shared string table, .ods, and CSV. The
-// repeat counts run 1..100, ten times over.
+// repeat counts run 1..100, ten times over. And a five-column one (wire, both ends, cross-section,
+// repeat count) as web systems and ECAD programs export it: an HTML table, Excel 2003 XML, ';'
+// text in UTF-8 and Excel's tab-separated "Unicode text" (UTF-16LE).
 
 #include <cstdint>
 #include <fstream>
@@ -93,6 +95,71 @@ inline std::vector<std::uint8_t> make_csv() {
         s += wire(i) + "," + end(i) + "," + std::to_string(i % 100 + 1) + "\r\n";
     }
     return {s.begin(), s.end()};
+}
+
+inline std::vector<std::string> five_columns(int i) {
+    return {wire(i), end(i), end(i + 17), i % 3 != 0 ? "1,5" : "2,5", std::to_string(i % 100 + 1)};
+}
+
+inline std::vector<std::uint8_t> make_html() {
+    std::string s =
+        "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=utf-8\"></head>"
+        "<body><table border=1>\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        s += " <tr>\r\n";
+        for (const std::string& cell : five_columns(i)) {
+            s += "  <td class=xl65>" + cell + "</td>\r\n";
+        }
+        s += " </tr>\r\n";
+    }
+    s += "</table></body></html>\r\n";
+    return {s.begin(), s.end()};
+}
+
+inline std::vector<std::uint8_t> make_xml2003() {
+    std::string s =
+        "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook "
+        "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n <Styles><Style "
+        "ss:ID=\"Default\" ss:Name=\"Normal\"><NumberFormat/></Style></Styles>\n <Worksheet "
+        "ss:Name=\"Sheet1\">\n  <Table>\n";
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<std::string> cells = five_columns(i);
+        s += "   <Row>\n";
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            s += std::string("    <Cell><Data ss:Type=\"") + (c == 4 ? "Number" : "String") +
+                 "\">" + cells[c] + "</Data></Cell>\n";
+        }
+        s += "   </Row>\n";
+    }
+    s += "  </Table>\n </Worksheet>\n</Workbook>\n";
+    return {s.begin(), s.end()};
+}
+
+inline std::string delimited(char delimiter) {
+    std::string s;
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<std::string> cells = five_columns(i);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            s += (c > 0 ? std::string(1, delimiter) : std::string()) + cells[c];
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+inline std::vector<std::uint8_t> make_semicolon_text() {
+    const std::string s = delimited(';');
+    return {s.begin(), s.end()};
+}
+
+inline std::vector<std::uint8_t> make_tab_utf16() {
+    std::vector<std::uint8_t> out = {0xFF, 0xFE};
+    for (char c : delimited('\t')) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        out.push_back(0);
+    }
+    return out;
 }
 
 inline void write_file(const std::string& path, const std::vector<std::uint8_t>& b) {

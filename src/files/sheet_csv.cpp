@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "files/sheet_parts.h"
@@ -244,9 +245,14 @@ std::size_t read_record(const Text& s, std::size_t& pos, int delim,
         while (pos < n && s[pos] != delim && !line_end(s[pos])) {
             ++pos;
         }
-        if (f != nullptr) {
-            for (std::size_t i = from; i < pos && f->text.size() < kMaxCellTextBytes; ++i) {
-                f->text += static_cast<typename Text::String::value_type>(s[i]);
+        if (f != nullptr && f->text.size() < kMaxCellTextBytes) {
+            const std::size_t kept = std::min(pos - from, kMaxCellTextBytes - f->text.size());
+            if constexpr (std::is_same_v<Text, Bytes8>) {
+                f->text.append(s.s.substr(from, kept));
+            } else {
+                for (std::size_t i = from; i < from + kept; ++i) {
+                    f->text += s[i];
+                }
             }
         }
         if (pos < n && s[pos] == delim) {

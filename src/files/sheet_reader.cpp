@@ -71,15 +71,27 @@ std::string binary_kind(Bytes b) {
         std::string_view bytes;
         const char* what;
     };
+    // Signatures a wire list's first cell could begin with ("BM-1", "GIF8") are taken only with
+    // the bytes a text cannot hold that follow them in the file.
     static const Sig sigs[] = {
-        {"%PDF", "PDF文件"},        {"\x89PNG", "PNG图片"},     {"\xFF\xD8\xFF", "JPEG图片"},
-        {"GIF8", "GIF图片"},        {"BM", "BMP图片"},          {"Rar!", "RAR压缩包"},
-        {"7z\xBC\xAF", "7z压缩包"}, {"\x1F\x8B", "gzip压缩包"}, {"{\\rtf", "RTF文档"},
+        {"%PDF-", "PDF文件"},
+        {"\x89PNG", "PNG图片"},
+        {"\xFF\xD8\xFF", "JPEG图片"},
+        {"GIF87a", "GIF图片"},
+        {"GIF89a", "GIF图片"},
+        {"Rar!\x1A\x07", "RAR压缩包"},
+        {"7z\xBC\xAF", "7z压缩包"},
+        {"\x1F\x8B", "gzip压缩包"},
+        {"{\\rtf", "RTF文档"},
     };
     for (const Sig& s : sigs) {
         if (starts(b, s.bytes)) {
             return s.what;
         }
+    }
+    // A bitmap: "BM", its size, then reserved fields that are zero.
+    if (starts(b, "BM") && b.size() >= 14 && b[6] == 0 && b[7] == 0 && b[8] == 0 && b[9] == 0) {
+        return "BMP图片";
     }
     return {};
 }

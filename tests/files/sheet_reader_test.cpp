@@ -104,6 +104,8 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
         {"fields keep spaces; every column kept",
          " A , B ,5,x,y\n",
          {{" A ", " B ", "5", "x", "y"}}},
+        // Not a bitmap, nor a GIF picture.
+        {"text that begins like a picture", "BM-1,X1\nGIF8,2\n", {{"BM-1", "X1"}, {"GIF8", "2"}}},
         {"a quote inside a field is text", "ab\"c,d\n", {{"ab\"c", "d"}}},
         // Record numbers are the sheet's row numbers: empty records are rows too, and a row ends
         // at its last field with text.
@@ -364,6 +366,8 @@ TEST(SheetReader, BrokenAndHostileFilesAreRefusedWithTheirMessage) {
         {"XML of another kind", bytes("<?xml version=\"1.0\"?><project/>"),
          SheetError::NotSpreadsheet, "XML文件"},
         {"PDF", bytes("%PDF-1.4\n..."), SheetError::NotSpreadsheet, "PDF文件"},
+        {"BMP", bytes(std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0(\0", 16)),
+         SheetError::NotSpreadsheet, "BMP图片"},
         {"binary", bytes(std::string("ab\0cd", 5)), SheetError::NotSpreadsheet, "不是电子表格"},
         {"a zip without a workbook", make_zip({{"word/document.xml", "<w/>"}}),
          SheetError::OtherZip, "ZIP"},
