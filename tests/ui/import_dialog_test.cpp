@@ -1,0 +1,303 @@
+// The import settings dialog, driven in the main window as a user does: Excel导入, a file, the
+// dialog's boxes, Enter; then the grid. Lists with a header row, a workbook whose list is on the
+// sheet that does not open first, a ';' wiring list marked at both ends, a web system's ".xls".
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <functional>
+
+#include "../files/sheet_fixtures.h"
+#include "editor/import_session.h"
+#include "ui/aids/ImportDlg.h"
+#include "ui_helpers.h"
+
+namespace qvprt::ui {
+namespace {
+
+using editor::COL_REPEAT;
+using editor::COL_TEXT;
+using editor::COL_TEXT2;
+using editor::ImportMode;
+using testing::Pick;
+using testing::Type;
+
+// The editor's prompts with the real import dialog: `script` plays the user's part on it.
+class DialogPrompts : public editor::testing::FakePrompts {
+  public:
+    bool ConfigureImport(editor::ImportSession& session) override {
+        CImportDlg dlg(session);
+        dlg.show();
+        (void)QTest::qWaitForWindowExposed(&dlg);
+        ++dialogs;
+        if (script) {
+            script(dlg);
+        }
+        if (!shot_name.isEmpty()) {
+            // Beside the build, for a person to look at.
+            const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR");
+            if (!dir.isEmpty()) {
+                dlg.grab().save(QDir(dir).filePath(shot_name));
+            }
+        }
+        return dlg.result() == QDialog::Accepted;
+    }
+
+    std::function<void(CImportDlg&)> script;
+    QString shot_name;  // saved for a person to look at
+    int dialogs = 0;
+};
+
+struct ImportWindow {
+    DialogPrompts prompts;
+    printing::SimPrinter printer;
+    editor::testing::FakeClock clock;
+    std::unique_ptr<CQvprtTestDlg> dlg;
+
+    ImportWindow() {
+        dlg = std::make_unique<CQvprtTestDlg>(printer, &prompts, &clock);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        (void)QTest::qWaitForWindowActive(dlg.get());
+    }
+    editor::Editor& editor() const { return dlg->editor(); }
+    QString Cell(int row, int column) const {
+        return QString::fromStdString(text::gbk_to_utf8(editor().grid().GetItemText(row, column)));
+    }
+    // Rows as "line1/line2/repeat".
+    QStringList Rows() const {
+        QStringList rows;
+        for (int r = 0; r < editor().grid().GetItemCount(); ++r) {
+            rows << Cell(r, COL_TEXT) + "/" + Cell(r, COL_TEXT2) + "/" + Cell(r, COL_REPEAT);
+        }
+        return rows;
+    }
+    void Import(const QString& path) {
+        prompts.files.push_back(path.toStdString());
+        for (QAction* a : dlg->toolbar()->actions()) {
+            if (a->text() == QStringLiteral("Excel导入")) {
+                QTest::mouseClick(dlg->toolbar()->widgetForAction(a), Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL("no Excel导入 button");
+    }
+    void TypeRows(const QStringList& texts) {
+        for (int i = 0; i < texts.size(); ++i) {
+            if (i > 0) {
+                editor().AddRow();
+            }
+            editor().CommitCell(i, COL_TEXT, text::gbk(texts[i].toStdString()), false);
+        }
+    }
+};
+
+QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        return {};
+    }
+    return path;
+}
+
+void SetTemplate(CImportDlg& dlg, int end, int line, const QString& text) {
+    QLineEdit* edit = dlg.templateBox(end, line)->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(edit, text);
+    QCOMPARE(dlg.templateBox(end, line)->currentText(), text);
+}
+
+void SetFirstRow(CImportDlg& dlg, int row) {
+    QSpinBox* box = dlg.firstRowBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(row));
+    QCOMPARE(box->value(), row);
+}
+
+class ImportDialogTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        w = std::make_unique<ImportWindow>();
+        QVERIFY(dir.isValid());
+    }
+    void cleanup() { w.reset(); }
+
+    // Enter with nothing changed imports as the import always did: A, B, C from row 1.
+    void enterAloneKeepsTheClassicImport() {
+        const QString path = Write(dir, "plain.csv", "W1,X1:1,2\r\nW2,,\r\n");
+        w->prompts.script = [](CImportDlg& dlg) {
+            QVERIFY(dlg.stopAtBlank() != nullptr);
+            QVERIFY(dlg.modeButton(ImportMode::Replace)->isChecked());
+            QVERIFY(dlg.skipBlank()->isChecked());
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(w->prompts.dialogs, 1);
+        QCOMPARE(w->Rows(), QStringList({"W1/X1:1/2", "W2//1"}));
+    }
+
+    // A list under a title and a header row: the first row read is 3, and the header's words
+    // never become markers.
+    void headerRowListFromRowThree() {
+        const QString path = Write(dir, "wires.csv",
+                                   "控制柜1 接线表,,\r\n线号,起点,终点\r\nW001,-X1:1,-K1:A1\r\n"
+                                   "W002,-X1:2,-K1:A2\r\n");
+        w->prompts.shot_name = QStringLiteral("import-dialog-header.png");
+        w->prompts.script = [](CImportDlg& dlg) {
+            QCOMPARE(dlg.sheetView()->model()->rowCount(), 4);
+            QCOMPARE(dlg.sheetView()->model()->headerData(1, Qt::Horizontal).toString(),
+                     QStringLiteral("B"));
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入4段"));
+            SetFirstRow(dlg, 3);
+            SetTemplate(dlg, 0, 2, QStringLiteral("1"));
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入2段"));
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(w->Rows(), QStringList({"W001/-X1:1/1", "W002/-X1:2/1"}));
+        QCOMPARE(QString::fromStdString(text::gbk_to_utf8(w->editor().UndoName())),
+                 QStringLiteral("Excel导入"));
+    }
+
+    // The list is on the first of two sheets while the second opens first; written over the
+    // grid's first rows, the rows below stay, as the dialog says.
+    void twoSheetWorkbookOverTheFirstRows() {
+        using files::testing::xlsx_file;
+        const std::string ns = "http://schemas.openxmlformats.org/";
+        auto sheet = [&](const std::string& rows) {
+            return "<worksheet xmlns=\"" + ns + "spreadsheetml/2006/main\"><sheetData>" + rows +
+                   "</sheetData></worksheet>";
+        };
+        auto row = [](int r, const char* a, const char* b) {
+            const std::string n = std::to_string(r);
+            return "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + a +
+                   "</t></is></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>" + b +
+                   "</t></is></c></row>";
+        };
+        const std::vector<std::uint8_t> book = xlsx_file(
+            "",
+            {{"xl/workbook.xml",
+              "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+                  "officeDocument/2006/relationships\"><bookViews><workbookView activeTab=\"1\"/>"
+                  "</bookViews><sheets><sheet name=\"1号柜\" sheetId=\"1\" r:id=\"rId1\"/>"
+                  "<sheet name=\"2号柜\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships xmlns=\"" + ns + "package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"" + ns +
+                  "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"" + ns +
+                  "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+                  "</Relationships>"},
+             {"xl/worksheets/sheet1.xml", sheet(row(1, "A101", "1") + row(2, "A102", "2"))},
+             {"xl/worksheets/sheet2.xml", sheet(row(1, "B201", "x"))}});
+        const QString path = Write(
+            dir, "cabinets.xlsx",
+            QByteArray(reinterpret_cast<const char*>(book.data()), static_cast<int>(book.size())));
+        w->TypeRows({"old1", "old2", "old3", "old4"});
+        w->prompts.script = [](CImportDlg& dlg) {
+            QCOMPARE(dlg.sheetBox()->count(), 2);
+            QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("2号柜"));
+            QVERIFY(dlg.modeButton(ImportMode::Overwrite)->isChecked());
+            Pick(dlg.sheetBox(), 0);
+            SetTemplate(dlg, 0, 1, QString());
+            SetTemplate(dlg, 0, 2, QStringLiteral("{B}"));
+            QCOMPARE(dlg.summaryLabel()->text(), QStringLiteral("覆盖第1-2行，保留其后2行"));
+            QTest::keyClick(dlg.sheetBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(w->Rows(), QStringList({"A101//1", "A102//2", "old3//1", "old4//1"}));
+    }
+
+    // A ';' export with a header: every wire marked at both ends, each end's marker with its own
+    // terminal first and the far end under it.
+    void semicolonWiringListAtBothEnds() {
+        const QString path =
+            Write(dir, "wiring.csv",
+                  "Page;Composant 1;Borne 1;Composant 2;Borne 2\n1;-K1;A1;-X1;3\n1;-K2;13;-X1;4\n");
+        w->prompts.shot_name = QStringLiteral("import-dialog-both-ends.png");
+        w->prompts.script = [](CImportDlg& dlg) {
+            QVERIFY(dlg.delimiterBox()->isVisible());
+            QCOMPARE(dlg.delimiterBox()->itemText(0), QStringLiteral("自动（分号）"));
+            SetFirstRow(dlg, 2);
+            SetTemplate(dlg, 0, 0, QStringLiteral("{B}:{C}"));
+            SetTemplate(dlg, 0, 1, QStringLiteral("{D}:{E}"));
+            SetTemplate(dlg, 0, 2, QStringLiteral("1"));
+            dlg.bothEndsBox()->setFocus();
+            QTest::keyClick(dlg.bothEndsBox(), Qt::Key_Space);
+            QVERIFY(dlg.templateBox(1, 0)->isEnabled());
+            SetTemplate(dlg, 1, 0, QStringLiteral("{D}:{E}"));
+            SetTemplate(dlg, 1, 1, QStringLiteral("{B}:{C}"));
+            QCOMPARE(dlg.resultView()->model()->rowCount(), 4);
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入4段"));
+            QTest::keyClick(dlg.templateBox(1, 1)->lineEdit(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(w->Rows(), QStringList({"-K1:A1/-X1:3/1", "-X1:3/-K1:A1/1", "-K2:13/-X1:4/1",
+                                         "-X1:4/-K2:13/1"}));
+    }
+
+    // What a web system saves as ".xls" is a page with a table: its header row is skipped and
+    // "007" keeps its zeros.
+    void webSystemHtmlXls() {
+        const QByteArray page = QByteArray("<html><head><meta http-equiv=\"Content-Type\" "
+                                           "content=\"text/html; charset=gb2312\"></head><body>"
+                                           "<table border=1><tr><th>") +
+                                text::gbk("线号").c_str() +
+                                "</th><th>" + text::gbk("规格").c_str() +
+                                "</th></tr><tr><td>007</td><td>BV&nbsp;1.5</td></tr>"
+                                "<tr><td>008</td><td>BVR 2.5</td></tr></table></body></html>";
+        const QString path = Write(dir, "export.xls", page);
+        w->prompts.script = [](CImportDlg& dlg) {
+            QVERIFY(!dlg.delimiterBox()->isVisible());
+            QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("表1"));
+            SetFirstRow(dlg, 2);
+            SetTemplate(dlg, 0, 1, QString());
+            QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+        };
+        w->Import(path);
+        QCOMPARE(w->Rows(), QStringList({"007//1", "008//1"}));
+    }
+
+    // 取消 leaves the job and the undo history as they were; a template that is not well formed
+    // says where and cannot be taken.
+    void cancelAndMalformedTemplate() {
+        w->TypeRows({"keep"});
+        const QString path = Write(dir, "list.csv", "W1,X1\r\n");
+        w->prompts.script = [](CImportDlg& dlg) {
+            SetTemplate(dlg, 0, 0, QStringLiteral("{B:{C}"));
+            QVERIFY(dlg.errorLabel()->isVisible());
+            QVERIFY(!dlg.errorLabel()->text().isEmpty());
+            QVERIFY(!dlg.okButton()->isEnabled());
+            QTest::mouseClick(dlg.buttons()->buttons().last(), Qt::LeftButton);
+        };
+        const std::string undo_before = w->editor().UndoName();
+        w->Import(path);
+        QCOMPARE(w->Rows(), QStringList({"keep//1"}));
+        QCOMPARE(w->editor().UndoName(), undo_before);
+    }
+
+  private:
+    std::unique_ptr<ImportWindow> w;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+}  // namespace qvprt::ui
+
+QTEST_MAIN(qvprt::ui::ImportDialogTest)
+#include "import_dialog_test.moc"
