@@ -30,16 +30,26 @@ mkdir -p "$files/bin" "$files/lib" "$files/plugins" "$app/entries/applications" 
 cp "$stage/install/bin/qvprt" "$stage/install/bin/qvprt-cli" "$files/bin/"
 
 # The plugins the window loads: the X11 platform with its GL integrations, SVG icons and images,
-# and the input methods Qt itself carries.
+# and the input methods: Qt's own and fcitx 4 and 5, which most Chinese desktops type with. An
+# input method's plugin must be built against the Qt it loads into (it uses Qt's private API), so
+# the system's own, made for the system's Qt, would not load into ours.
 qt_plugins=/usr/lib/$triplet/qt5/plugins
 for p in platforms/libqxcb.so xcbglintegrations/libqxcb-glx-integration.so \
     xcbglintegrations/libqxcb-egl-integration.so imageformats/libqsvg.so \
     iconengines/libqsvgicon.so platforminputcontexts/libcomposeplatforminputcontextplugin.so \
-    platforminputcontexts/libibusplatforminputcontextplugin.so; do
+    platforminputcontexts/libibusplatforminputcontextplugin.so \
+    platforminputcontexts/libfcitxplatforminputcontextplugin.so \
+    platforminputcontexts/libfcitx5platforminputcontextplugin.so; do
     mkdir -p "$files/plugins/$(dirname "$p")"
     cp "$qt_plugins/$p" "$files/plugins/$p"
 done
-printf '[Paths]\nPrefix = ..\nPlugins = plugins\n' >"$files/bin/qt.conf"
+# Qt's own Chinese texts (the standard buttons of its dialogs); Debian 11 has only qt_zh_CN.
+mkdir -p "$files/translations"
+for qm in /usr/share/qt5/translations/qt_zh_CN.qm /usr/share/qt5/translations/qtbase_zh_CN.qm; do
+    if [ -e "$qm" ]; then cp "$qm" "$files/translations/"; fi
+done
+[ -n "$(ls "$files/translations")" ] || { echo "no Qt translation for zh_CN" >&2; exit 1; }
+printf '[Paths]\nPrefix = ..\nPlugins = plugins\nTranslations = translations\n' >"$files/bin/qt.conf"
 
 # What stays with the system: the C library, the C++ runtime (every system of glibc 2.31 or newer
 # has GCC 10's or newer, and a newer one must win so that a newer Mesa loads), and the X11, xcb,
@@ -67,12 +77,22 @@ for f in "$files"/bin/qvprt "$files"/bin/qvprt-cli; do patchelf --set-rpath '$OR
 for f in "$files"/lib/*; do patchelf --set-rpath '$ORIGIN' "$f"; done
 for f in "$files"/plugins/*/*.so; do patchelf --set-rpath '$ORIGIN/../../lib' "$f"; done
 strip --strip-unneeded "$files"/lib/* "$files"/plugins/*/*.so
-chmod 644 "$files"/lib/* "$files"/plugins/*/*.so
+chmod 644 "$files"/lib/* "$files"/plugins/*/*.so "$files"/translations/*
 
 # Each bundled library's licence, from the package it came from.
 for f in "$files"/lib/*; do
     pkg=$(dpkg -S "/usr/lib/$triplet/$(basename "$f")" 2>/dev/null | head -n1 | cut -d: -f1) ||
         pkg=$(dpkg -S "/lib/$triplet/$(basename "$f")" | head -n1 | cut -d: -f1)
+    mkdir -p "$files/share/doc/$pkg"
+    cp "/usr/share/doc/$pkg/copyright" "$files/share/doc/$pkg/copyright"
+done
+# And of each plugin and translation.
+for f in "$files"/plugins/*/*.so "$files"/translations/*; do
+    case $f in
+        */translations/*) from=/usr/share/qt5/translations/$(basename "$f") ;;
+        *) from=$qt_plugins/${f#"$files/plugins/"} ;;
+    esac
+    pkg=$(dpkg -S "$from" | head -n1 | cut -d: -f1)
     mkdir -p "$files/share/doc/$pkg"
     cp "/usr/share/doc/$pkg/copyright" "$files/share/doc/$pkg/copyright"
 done

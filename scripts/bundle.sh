@@ -10,7 +10,7 @@ arch=${1:-${ARCH:-$(dpkg --print-architecture)}}
 root=(scripts/debian-root.sh)
 start=$SECONDS
 
-"${root[@]}" make bullseye "$arch" patchelf
+"${root[@]}" make bullseye "$arch" patchelf fcitx-frontend-qt5 fcitx5-frontend-qt5
 "${root[@]}" run bullseye "$arch" env QVPRT_QT_MAJOR=5 /src/scripts/install-deps.sh
 deb=$("${root[@]}" run bullseye "$arch" env ${JOBS:+JOBS=$JOBS} /src/scripts/bundle-inside.sh | tail -n1)
 mkdir -p build/bundle
