@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Second half of bundle.sh, run inside the Debian 11 system with the checkout at /src: builds the
 # programs with Qt 5.15, lays them out as a UOS application under /opt/apps/APPID with the
-# libraries a desktop may lack, and makes the .deb in /build/bundle/out.
+# libraries a desktop may lack, and makes the .deb in /build/bundle/out. QVPRT_BUNDLE_TESTS=ON
+# also builds the tests and runs them on the very build that is packed (CI does, to build once).
 set -euo pipefail
 appid=org.qvprt.qvprt
 arch=$(dpkg --print-architecture)
@@ -10,12 +11,17 @@ build=/build/bundle-build
 stage=/build/bundle/stage
 out=/build/bundle/out
 jobs=${JOBS:-$(nproc)}
+tests=${QVPRT_BUNDLE_TESTS:-OFF}
 
 mkdir -p "$build"
 cmake -S /src -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVPRT_QT_MAJOR=5 \
-    -DQVPRT_BUILD_TESTS=OFF -DQVPRT_BUILD_BENCH=OFF >"$build.configure.log" ||
+    -DQVPRT_BUILD_TESTS="$tests" -DQVPRT_BUILD_BENCH=OFF >"$build.configure.log" ||
     { cat "$build.configure.log"; exit 1; }
-nice -n 10 cmake --build "$build" -j "$jobs"
+nice -n 10 cmake --build "$build" -j "$jobs" >&2
+if [ "$tests" = ON ]; then
+    # Debian 11's ctest (3.18) has no --test-dir.
+    (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 300 --no-tests=error) >&2
+fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 rm -rf "$stage" "$out"

@@ -12,7 +12,8 @@ start=$SECONDS
 
 "${root[@]}" make bullseye "$arch" patchelf fcitx-frontend-qt5 fcitx5-frontend-qt5
 "${root[@]}" run bullseye "$arch" env QVPRT_QT_MAJOR=5 /src/scripts/install-deps.sh
-deb=$("${root[@]}" run bullseye "$arch" env ${JOBS:+JOBS=$JOBS} /src/scripts/bundle-inside.sh | tail -n1)
+deb=$("${root[@]}" run bullseye "$arch" env ${JOBS:+JOBS=$JOBS} \
+    ${QVPRT_BUNDLE_TESTS:+QVPRT_BUNDLE_TESTS=$QVPRT_BUNDLE_TESTS} /src/scripts/bundle-inside.sh | tail -n1)
 mkdir -p build/bundle
 rm -f build/bundle/*_"$arch".deb
 cp "build/roots/bullseye-$arch$deb" build/bundle/

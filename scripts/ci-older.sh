@@ -13,6 +13,7 @@ step() {
 }
 # This machine's own: xdotool, desktop-file-validate and the native qvprt-cli that check-bundle uses.
 ./scripts/install-deps.sh
-step "the Qt 5.15 tests in Debian 11" ./scripts/test-qt5.sh
-step "the bundle" ./scripts/bundle.sh
+# One Qt 5.15 build serves both: every test runs on the build that the bundle then packs.
+step "the bundle, with every test run on its build in Debian 11" \
+    env QVPRT_BUNDLE_TESTS=ON ./scripts/bundle.sh
 step "the bundle's tries in Debian 11 and 13" ./scripts/check-bundle.sh
