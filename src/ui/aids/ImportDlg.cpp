@@ -73,7 +73,7 @@ class ImportSheetModel : public QAbstractTableModel {
         if (role == Qt::DisplayRole) {
             const files::SheetRow& cells = sheet_->rows[static_cast<std::size_t>(index.row())];
             // One line in the table: a cell's line breaks would make rows of uneven height.
-            QString s = QString::fromUtf8(editor::cell_shown_text(files::cell_at(cells, index.column())));
+            QString s = QString::fromStdString(editor::cell_shown_text(files::cell_at(cells, index.column())));
             s.replace(QLatin1Char('\n'), QChar(0x21B5));
             return s;
         }
@@ -190,9 +190,9 @@ class ImportResultModel : public QAbstractTableModel {
             case GridRow:
                 return m.grid_row > 0 ? QVariant(m.grid_row) : QVariant();
             case Line1:
-                return QString::fromUtf8(m.shown1);
+                return QString::fromStdString(m.shown1);
             case Line2:
-                return QString::fromUtf8(m.shown2);
+                return QString::fromStdString(m.shown2);
             case Repeat:
                 return m.repeat;
             case Result:
