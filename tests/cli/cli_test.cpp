@@ -738,8 +738,8 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
 }
 
 // The README's worked examples on the kinds of file they are about.
-// Disabled until the readers of semicolon lists and HTML tables are in.
-TEST_F(CliTest, DISABLED_WorkedExamples) {
+// Disabled until the readers of semicolon lists, HTML tables and every sheet's name are in.
+TEST_F(CliTest, DISABLED_WorkedExamplesSheetsAndDelimiters) {
     // QElectroTech's wiring list: ';', a header, each wire marked at both ends with the terminal
     // it sits on over the one it goes to.
     std::ofstream(Path("wiring.csv"), std::ios::binary)
@@ -761,6 +761,54 @@ TEST_F(CliTest, DISABLED_WorkedExamples) {
         {{"export.xls", "--first-row", "2", "--line2", "{B}-{C}", "--repeat", "2"},
          {"W001|X1:1-K1:A1*2", "W002|X1:2-K1:A2*2"}},
     };
+    // Two sheets, the second chosen by its number or its name; and a comma list read as if it
+    // were ';'-separated, one column.
+    {
+        const std::string ns = "http://schemas.openxmlformats.org/";
+        const auto bytes = files::testing::xlsx_file(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>S1</t></is></c></row>",
+            {{"xl/workbook.xml",
+              "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+                  "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                  "r:id=\"rId1\"/><sheet name=\"柜2\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                  "</workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships xmlns=\"" + ns +
+                  "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                  "officeDocument/2006/relationships/worksheet\" "
+                  "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                  ns +
+                  "officeDocument/2006/relationships/worksheet\" "
+                  "Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet2.xml",
+              "<worksheet xmlns=\"" + ns +
+                  "spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" "
+                  "t=\"inlineStr\"><is><t>S2</t></is></c></row></sheetData></worksheet>"}});
+        std::ofstream(Path("two.xlsx"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(Path("list.csv"), std::ios::binary) << "101,X1:1\r\n";
+        const struct {
+            std::vector<std::string> args;
+            std::vector<std::string> rows;
+        } more[] = {
+            {{"two.xlsx", "--sheet", "2"}, {"S2|*1"}},
+            {{"two.xlsx", "--sheet", "柜2"}, {"S2|*1"}},
+            {{"list.csv", "--delimiter", "semicolon"}, {"101,X1:1|*1"}},
+        };
+        for (const auto& c : more) {
+            std::vector<std::string> args = {"dump"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"--form", "none"});
+            const Result r = Cli(args, dir_.string());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(DumpRows(r.out), c.rows) << c.args[2];
+        }
+        const Result r = Cli({"dump", "two.xlsx", "--sheet", "3"}, dir_.string());
+        EXPECT_EQ(Lines(r.err), std::vector<std::string>{
+                                    "qvprt-cli: --sheet '3': two.xlsx has no such sheet; its "
+                                    "sheets are 1 'S', 2 '柜2'"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         std::vector<std::string> args = {"convert"};
