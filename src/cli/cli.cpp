@@ -84,7 +84,7 @@ constexpr const char* kConvertHelp =
     "INPUT may be a spreadsheet or text file (.xls, .xlsx, .ods, .csv, ...), imported as\n"
     "Excel导入 does:\n"
     "  qvprt-cli convert wires.xlsx /media/stick/wires.qvu\n"
-    "  qvprt-cli convert wiring.csv wires.qvu --first-row 2 --delimiter semicolon \\\n"
+    "  qvprt-cli convert wiring.csv wires.qvu --first-row 2 --repeat 1 \\\n"
     "      --line1 '{B}:{C}' --line2 '{D}:{E}' --line1 '{D}:{E}' --line2 '{B}:{C}'\n";
 
 constexpr const char* kPrintHelp =

@@ -755,8 +755,9 @@ TEST_F(CliTest, DISABLED_WorkedExamplesSheetsAndDelimiters) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {{"wiring.csv", "--first-row", "2", "--line1", "{B}:{C}", "--line2", "{D}:{E}", "--line1",
-          "{D}:{E}", "--line2", "{B}:{C}"},
+        // C holds terminal numbers: without a repeat of its own the second wire would print twice.
+        {{"wiring.csv", "--first-row", "2", "--repeat", "1", "--line1", "{B}:{C}", "--line2",
+          "{D}:{E}", "--line1", "{D}:{E}", "--line2", "{B}:{C}"},
          {"X1:1|K1:A1*1", "K1:A1|X1:1*1", "X1:2|K1:A2*1", "K1:A2|X1:2*1"}},
         {{"export.xls", "--first-row", "2", "--line2", "{B}-{C}", "--repeat", "2"},
          {"W001|X1:1-K1:A1*2", "W002|X1:2-K1:A2*2"}},
