@@ -737,9 +737,9 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
     EXPECT_TRUE(r.out.empty());
 }
 
-// The README's worked examples on the kinds of file they are about.
-// Disabled until the readers of semicolon lists, HTML tables and every sheet's name are in.
-TEST_F(CliTest, DISABLED_WorkedExamplesSheetsAndDelimiters) {
+// The README's worked examples on the kinds of file they are about; a sheet by number and by
+// name, and a delimiter asked for.
+TEST_F(CliTest, WorkedExamplesSheetsAndDelimiters) {
     // QElectroTech's wiring list: ';', a header, each wire marked at both ends with the terminal
     // it sits on over the one it goes to.
     std::ofstream(Path("wiring.csv"), std::ios::binary)
