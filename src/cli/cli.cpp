@@ -8,9 +8,11 @@
 #include "cli/dump_json.h"
 #include "cli/options.h"
 #include "editor/Editor.h"
+#include "editor/import_plan.h"
 #include "printing/clock.h"
 #include "printing/libusb_driver.h"
 #include "printing/sim_printer.h"
+#include "text/gbk.h"
 
 namespace qvprt::cli {
 
@@ -22,6 +24,8 @@ constexpr const char* kUsage =
     "       qvprt-cli print INPUT [--printer usb|sim:DIR] [options]\n"
     "       qvprt-cli devices\n"
     "       qvprt-cli COMMAND --help | --help | --version\n"
+    "A spreadsheet or text INPUT also takes [--sheet NAME|N] [--first-row N] [--line1 T]\n"
+    "  [--line2 T] [--repeat T] [--delimiter comma|semicolon|tab|auto] [--skip-blank]\n"
     "An argument \"--\" ends the options: every argument after it is a file name, so\n"
     "  qvprt-cli convert -- --odd-name.qvk out.qvk\n";
 
@@ -41,17 +45,34 @@ constexpr const char* kJobOptionsHelp =
     "  --length auto|N                 段长: automatic, or fixed N mm (6..150); a fixed length is\n"
     "                                  set before the font size, an automatic one after it\n"
     "  --font-size auto|1..6           字号\n"
-    "  --repeat N                      重复 (1..100)\n"
+    "  --repeat N                      重复 (1..100); for a spreadsheet INPUT a template, below\n"
     "  --scale 100|50                  缩放\n"
     "  --decoration none|border|underline   修饰\n"
     "  --direction h|v                 方向: horizontal, vertical\n"
-    "  --verbose                       also print the print status texts\n";
+    "  --verbose                       also print the status texts, and the rows an import\n"
+    "                                  left out with their sheet row and why\n"
+    "A spreadsheet or text INPUT (.xls .xlsx .ods .csv .tsv .txt .htm .html .xml), as the\n"
+    "import settings (导入设置) take it; T is a template: {A} .. {ZZ} stand for that column's\n"
+    "cell in the row, {{ and }} for a brace, anything else is kept as written:\n"
+    "  --sheet NAME|N                  the sheet by its name, or N from 1 in the workbook's\n"
+    "                                  order (default: the one that opens first)\n"
+    "  --first-row N                   the first sheet row read (default 1; 2 skips a header)\n"
+    "  --line1 T                       字段内容 (default {A})\n"
+    "  --line2 T                       下行内容 (default {B}); --line1 and --line2 given again\n"
+    "                                  make the next marker of every row (both ends of a wire);\n"
+    "                                  a marker given fewer takes the last one given\n"
+    "  --repeat T                      重复 (default {C}; \"2\" gives every marker 2), one per\n"
+    "                                  marker likewise\n"
+    "  --delimiter comma|semicolon|tab|auto   a text file's delimiter (default auto)\n"
+    "  --skip-blank                    pass over rows whose columns used by the lines are all\n"
+    "                                  empty (default: a workbook's list ends there)\n";
 
 constexpr const char* kDumpHelp =
     "usage: qvprt-cli dump FILE [--form edit|printer|none] [options]\n"
     "Opens FILE (.qvk project or .qvu U-disk print file, by the name's last letter) as the\n"
     "window's open command does and prints the job as JSON: \"settings\" and \"segments\".\n"
-    "A spreadsheet (.xls, .xlsx, .ods, .csv) is imported as the window's Excel导入 does.\n"
+    "A spreadsheet or text file (.xls, .xlsx, .ods, .csv, ...) is imported as the window's\n"
+    "Excel导入 does, with the import settings' options.\n"
     "  --form edit      compile the rows in the edit form first, as the preview does (default)\n"
     "  --form printer   compile in the printer form first, as the print does\n"
     "  --form none      show the records as read\n";
@@ -60,8 +81,11 @@ constexpr const char* kConvertHelp =
     "usage: qvprt-cli convert INPUT OUTPUT [options]\n"
     "Opens INPUT and writes OUTPUT by its extension: .qvk through the save-project command,\n"
     ".qvu through the U-disk command. The name is kept as given, as the window does.\n"
-    "INPUT may be a spreadsheet (.xls, .xlsx, .ods, .csv), imported as Excel导入 does:\n"
-    "  qvprt-cli convert wires.xlsx /media/stick/wires.qvu\n";
+    "INPUT may be a spreadsheet or text file (.xls, .xlsx, .ods, .csv, ...), imported as\n"
+    "Excel导入 does:\n"
+    "  qvprt-cli convert wires.xlsx /media/stick/wires.qvu\n"
+    "  qvprt-cli convert wiring.csv wires.qvu --first-row 2 --repeat 1 \\\n"
+    "      --line1 '{B}:{C}' --line2 '{D}:{E}' --line1 '{D}:{E}' --line2 '{B}:{C}'\n";
 
 constexpr const char* kPrintHelp =
     "usage: qvprt-cli print INPUT [--printer usb|sim:DIR] [options]\n"
@@ -90,6 +114,10 @@ struct Call {
     std::string command;
     std::vector<std::string> positional;
     JobOptions job;
+    ImportArgs import;
+    // --repeat: the import's template for a spreadsheet INPUT, the attribute panel's otherwise.
+    std::vector<std::string> repeats;
+    std::optional<editor::ImportOptions> import_options;
     std::string form = "edit";
     std::string printer = "usb";
     bool verbose = false;
@@ -133,6 +161,11 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
             call.verbose = true;
             continue;
         }
+        if (name == "skip-blank" && !value && takes_job_options) {
+            std::string unused;
+            parse_import_option(name, "", call.import, unused);
+            continue;
+        }
         auto need_value = [&]() -> bool {
             if (!value && i + 1 < args.size()) {
                 value = args[++i];
@@ -159,6 +192,16 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
         } else if (takes_job_options) {
             if (!need_value()) {
                 return "--" + name + " needs a value";
+            }
+            if (name == "repeat") {
+                call.repeats.push_back(*value);
+                continue;
+            }
+            if (name != "skip-blank" && parse_import_option(name, *value, call.import, error)) {
+                if (!error.empty()) {
+                    return error;
+                }
+                continue;
             }
             if (!parse_job_option(name, *value, call.job, error)) {
                 return "unknown option --" + name + " for " + call.command;
@@ -215,15 +258,44 @@ int ExitFor(editor::Outcome outcome) {
     return kExitFile;
 }
 
-// Workbooks and CSV files go through the import command; its reader tells them apart by content.
+// Workbooks and text files go through the import command; its reader tells them apart by content.
 bool IsSpreadsheet(const std::string& path) {
     const std::string lower = Lower(path);
-    for (const char* ext : {".xls", ".xlsx", ".ods", ".csv"}) {
+    for (const char* ext :
+         {".xls", ".xlsx", ".ods", ".csv", ".tsv", ".txt", ".htm", ".html", ".xml"}) {
         if (EndsWith(lower, ext)) {
             return true;
         }
     }
     return false;
+}
+
+// Settles what --repeat is and the import's options, now that the input is known.
+std::string PrepareImport(Call& call) {
+    const std::string& input = call.positional[0];
+    const bool spreadsheet = IsSpreadsheet(input);
+    std::string error;
+    for (const std::string& v : call.repeats) {
+        if (spreadsheet) {
+            parse_import_option("repeat", v, call.import, error);
+        } else {
+            parse_job_option("repeat", v, call.job, error);
+        }
+        if (!error.empty()) {
+            return error;
+        }
+    }
+    if (!spreadsheet) {
+        if (call.import.any()) {
+            return call.import.first_given +
+                   " is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, .tsv, .txt, "
+                   ".htm, .html, .xml), not for " +
+                   input;
+        }
+        return {};
+    }
+    call.import_options = import_options(call.import, error);
+    return call.import_options ? std::string() : error;
 }
 
 int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
@@ -257,10 +329,21 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     view.RunPosted();
 
     prompts.QueueFile(input);
-    if (IsSpreadsheet(input)) {
+    if (call.import_options) {
         // Rows left out (too long, too large a job) are told on stderr; the rest is the job.
+        editor.SetImportOptions(*call.import_options);
+        prompts.SetImportSheet(call.import.sheet);
         editor.OnExcelImport();
         view.RunPosted();
+        if (!prompts.import_refusal().empty()) {
+            std::fprintf(err, "qvprt-cli: %s\n", prompts.import_refusal().c_str());
+            return kExitUsage;
+        }
+        if (call.verbose && editor.last_import_plan()) {
+            for (const std::string& line : editor::rows_not_imported(*editor.last_import_plan())) {
+                std::fprintf(err, "import: %s\n", text::gbk_to_utf8(line).c_str());
+            }
+        }
         if (editor.last_outcome() == editor::Outcome::FileError ||
             editor.last_outcome() == editor::Outcome::Cancelled) {
             return kExitFile;
@@ -370,6 +453,10 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     }
     if (call.command == "devices") {
         return Devices(out, err);
+    }
+    const std::string prepared = PrepareImport(call);
+    if (!prepared.empty()) {
+        return Usage(err, prepared);
     }
     return RunJob(call, out, err);
 }

@@ -1,5 +1,8 @@
 #include "cli/cli_ports.h"
 
+#include <algorithm>
+
+#include "editor/import_session.h"
 #include "text/gbk.h"
 
 namespace qvprt::cli {
@@ -59,6 +62,38 @@ std::optional<std::string> CliPrompts::ChooseOpenFile(const editor::FileChooser&
 
 std::optional<std::string> CliPrompts::ChooseSaveFile(const editor::FileChooser&) {
     return NextFile();
+}
+
+bool CliPrompts::ConfigureImport(editor::ImportSession& session) {
+    if (!sheet_) {
+        return true;
+    }
+    const std::vector<std::string>& names = session.sheet().sheet_names;
+    // A sheet called "2" is that sheet, not the second one.
+    auto found = std::find(names.begin(), names.end(), *sheet_);
+    int index = found != names.end() ? static_cast<int>(found - names.begin()) : -1;
+    if (index < 0 && !sheet_->empty() && sheet_->size() <= 5 &&
+        std::all_of(sheet_->begin(), sheet_->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int n = std::stoi(*sheet_);
+        if (n >= 1 && n <= static_cast<int>(names.size())) {
+            index = n - 1;
+        }
+    }
+    if (index < 0) {
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            list += (i > 0 ? ", " : "") + std::to_string(i + 1) + " '" + names[i] + "'";
+        }
+        import_refusal_ = "--sheet '" + *sheet_ + "': " + session.path() +
+                          " has no such sheet; its sheets are " + list;
+        return false;
+    }
+    if (index != session.sheet().sheet_index) {
+        editor::ImportOptions o = session.options();
+        o.read.sheet = index;
+        session.SetOptions(o);
+    }
+    return true;
 }
 
 void CliView::RunPosted() {

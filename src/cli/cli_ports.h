@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/ports.h"
@@ -42,12 +43,21 @@ class CliPrompts final : public editor::Prompts {
     std::optional<editor::SerialChoice> ChooseSerial(const editor::SerialChoice&) override {
         return std::nullopt;
     }
+    // The import settings come from the command line; only the sheet waits for the file, whose
+    // sheets it names.
+    bool ConfigureImport(editor::ImportSession& session) override;
+    // --sheet: a sheet's name, or its number from 1; none: the one that opens first.
+    void SetImportSheet(std::optional<std::string> sheet) { sheet_ = std::move(sheet); }
+    // Why the import settings refused the file (no such sheet), or empty.
+    const std::string& import_refusal() const { return import_refusal_; }
 
   private:
     std::optional<std::string> NextFile();
 
     std::FILE* err_;
     std::deque<std::string> files_;
+    std::optional<std::string> sheet_;
+    std::string import_refusal_;
 };
 
 class CliView final : public editor::EditorView {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/coded_values.h"
+#include "text/gbk.h"
 
 namespace qvprt::cli {
 
@@ -178,6 +179,88 @@ bool apply_job_options(editor::Editor& e, const JobOptions& o, std::string& erro
     box(o.decoration, &editor::Editor::OnDecorationChanged);
     box(o.direction, &editor::Editor::OnDirectionChanged);
     return true;
+}
+
+bool parse_import_option(std::string_view name, std::string_view value, ImportArgs& a,
+                         std::string& error) {
+    const std::string option = "--" + std::string(name);
+    auto template_of = [&](std::vector<std::string>& list) {
+        editor::CellTemplate::Error e;
+        if (!editor::CellTemplate::parse(value, &e)) {
+            error = option + " '" + std::string(value) + "': " + text::gbk_to_utf8(e.message);
+            return;
+        }
+        list.emplace_back(value);
+    };
+    if (name == "sheet") {
+        if (value.empty()) {
+            error = "--sheet: expected a sheet's name or its number from 1, got ''";
+        }
+        a.sheet = std::string(value);
+    } else if (name == "first-row") {
+        a.first_row = Integer(value, 1, files::kMaxSheetRow);
+        if (!a.first_row) {
+            error = "--first-row: expected 1.." + std::to_string(files::kMaxSheetRow) + ", got '" +
+                    std::string(value) + "'";
+        }
+    } else if (name == "line1") {
+        template_of(a.line1);
+    } else if (name == "line2") {
+        template_of(a.line2);
+    } else if (name == "repeat") {
+        template_of(a.repeat);
+    } else if (name == "delimiter") {
+        const std::optional<int> d = Word(value, {"auto", "comma", "semicolon", "tab"});
+        if (!d) {
+            error = "--delimiter: expected comma, semicolon, tab or auto, got '" +
+                    std::string(value) + "'";
+        } else {
+            constexpr files::Delimiter kDelimiters[] = {
+                files::Delimiter::Auto, files::Delimiter::Comma, files::Delimiter::Semicolon,
+                files::Delimiter::Tab};
+            a.delimiter = kDelimiters[*d];
+        }
+    } else if (name == "skip-blank") {
+        a.skip_blank = true;
+    } else {
+        return false;
+    }
+    if (a.first_given.empty()) {
+        a.first_given = option;
+    }
+    return true;
+}
+
+std::optional<editor::ImportOptions> import_options(const ImportArgs& a, std::string& error) {
+    editor::ImportOptions o;
+    const std::size_t markers = std::max<std::size_t>({a.line1.size(), a.line2.size(), 1});
+    auto pick = [](const std::vector<std::string>& given, std::size_t k, const std::string& dflt) {
+        return given.empty() ? dflt : given[std::min(k, given.size() - 1)];
+    };
+    o.markers.clear();
+    for (std::size_t k = 0; k < markers; ++k) {
+        const editor::MarkerTemplate defaults;
+        o.markers.push_back({pick(a.line1, k, defaults.line1), pick(a.line2, k, defaults.line2)});
+    }
+    if (!a.repeat.empty()) {
+        o.repeats = a.repeat;
+    }
+    o.first_row = a.first_row.value_or(1);
+    if (a.delimiter) {
+        o.read.delimiter = *a.delimiter;
+    }
+    if (a.skip_blank) {
+        o.blank = editor::BlankRows::Skip;
+    }
+    // Planning an empty sheet finds what no file can mend.
+    editor::GridShape grid;
+    grid.max_rows = model::kMaxRows;
+    editor::PlanError e;
+    if (!editor::plan_sheet_import(files::Sheet{}, false, o, grid, &e)) {
+        error = text::gbk_to_utf8(e.message);
+        return std::nullopt;
+    }
+    return o;
 }
 
 }  // namespace qvprt::cli

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/Editor.h"
+#include "editor/import_plan.h"
 
 namespace qvprt::cli {
 
@@ -39,5 +41,30 @@ bool parse_job_option(std::string_view name, std::string_view value, JobOptions&
 // box does not have, the scaling box while it is disabled).
 bool apply_job_options(editor::Editor& editor, const JobOptions& options, std::string& error,
                        const std::function<void()>& after_each);
+
+// What the import settings (导入设置) take for a spreadsheet or text INPUT.
+struct ImportArgs {
+    std::optional<std::string> sheet;  // a name, or N from 1 in the workbook's order
+    std::optional<int> first_row;
+    // The k-th --line1 and --line2 are the lines of the k-th marker of every row; a marker given
+    // fewer takes the last one given.
+    std::vector<std::string> line1, line2;
+    std::vector<std::string> repeat;  // one per marker, likewise
+    std::optional<files::Delimiter> delimiter;
+    bool skip_blank = false;
+    std::string first_given;  // the first of these options given ("--sheet"), for a refusal
+
+    bool any() const { return !first_given.empty(); }
+};
+
+// Takes one import option's value (`skip-blank` takes none). Answers false when `name` is no such
+// option; sets `error` (and answers true) when the value is not one the option takes, a template
+// that is not well formed included.
+bool parse_import_option(std::string_view name, std::string_view value, ImportArgs& args,
+                         std::string& error);
+
+// The options the editor's import starts from. Empty, with `error`, when they cannot be planned
+// (a fixed text the printer cannot print).
+std::optional<editor::ImportOptions> import_options(const ImportArgs& args, std::string& error);
 
 }  // namespace qvprt::cli

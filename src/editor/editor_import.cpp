@@ -187,6 +187,9 @@ void Editor::SetImportOptions(const ImportOptions& options) {
 }
 
 void Editor::ImportSpreadsheet(const std::string& path) {
+    // An open cell editor ends first, as a change of its own: its text cannot land on an imported
+    // row, and the plan sees the grid it is written into.
+    view_.CommitCellEditor();
     const Step step(*this, "Excel导入");
     last_outcome_ = Outcome::Done;
     overlong_count_ = 0;
@@ -218,9 +221,6 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     if (!import_options_file_.empty() && import_options_file_ != path) {
         options.read = files::ReadOptions{};
     }
-    // An open cell editor ends first, so that its text cannot land on an imported row and the
-    // plan sees the grid it is written into.
-    view_.CommitCellEditor();
     ImportSession session(path, std::move(file.bytes), options, ImportGridShape());
     if (!session.sheet().ok()) {
         return refuse(session.sheet().message);

@@ -302,8 +302,7 @@ class Planner {
             bool on_value = false;
             if (Blank(row, on_value)) {
                 if (plan_.blank == BlankRows::Stop) {
-                    End(ReadEnd::BlankRow, r);
-                    plan_.end_on_value = on_value;
+                    End(ReadEnd::BlankRow, r, on_value);
                     return;
                 }
                 plan_.rows.push_back(
@@ -324,8 +323,7 @@ class Planner {
             bool on_value = false;
             if (plan_.blank == BlankRows::Stop) {
                 if (Blank(src_.rows[static_cast<std::size_t>(r - 1)], on_value)) {
-                    End(ReadEnd::BlankRow, r);
-                    plan_.end_on_value = on_value;
+                    End(ReadEnd::BlankRow, r, on_value);
                 } else {
                     End(ReadEnd::RowsCut, r - 1);
                 }
@@ -375,10 +373,11 @@ class Planner {
         return true;
     }
 
-    void End(ReadEnd why, int row) {
+    void End(ReadEnd why, int row, bool on_value = false) {
         if (!ended_) {
             plan_.end = why;
             plan_.end_row = row;
+            plan_.end_on_value = on_value;
             ended_ = true;
         }
     }

@@ -136,7 +136,10 @@ struct ImportPlan {
     std::vector<PlannedMarker> markers;  // every marker of every row read, in order
     std::vector<PlannedRow> rows;        // every row read from the first row to the end
     ReadEnd end = ReadEnd::SheetEnd;
-    int end_row = 0;  // sheet row where reading ended; 0 at the sheet's end
+    // Sheet row where reading ended; 0 at the sheet's end. BlankRow: the blank row; JobFull: the
+    // row of the marker that filled the job; LastRow: a text file's first row not read, or the
+    // row of the first marker past the grid's end; RowsCut: the last row read.
+    int end_row = 0;
     // The blank row that ended reading holds a boolean or error value in a used column (such
     // cells read as empty): what the dialog says beside 空行结束.
     bool end_on_value = false;

@@ -171,7 +171,7 @@ namespace {
 // Rows of a fixed width take what fits; growing rows grow.
 template <typename Row>
 void put_cell(Row& row, std::size_t i, SheetCell&& cell) {
-    if constexpr (requires(Row & r) { r.resize(i); }) {
+    if constexpr (requires(Row & r) { r.resize(std::size_t{}); }) {
         if (row.size() <= i) {
             row.resize(i + 1);
         }

@@ -28,7 +28,8 @@ std::string read_end_text(const ImportPlan& plan) {
         case ReadEnd::LastRow:
             return text::gbk(Format("第%d行：已到最大行数，其后各行未导入", plan.end_row));
         case ReadEnd::RowsCut:
-            return text::gbk(Format("只读取了表格的前%d行", files::kMaxSheetRow));
+            // The rows one import reads, or the rows the reader keeps, end above more data.
+            return text::gbk(Format("第%d行以下还有内容，未读入", plan.end_row));
     }
     return {};
 }

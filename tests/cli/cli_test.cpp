@@ -22,6 +22,7 @@
 #include "cli/cli_ports.h"
 #include "cli/dump_json.h"
 #include "editor/fake_ports.h"
+#include "files/sheet_fixtures.h"
 #include "printing/libusb_driver.h"
 #include "sheet_samples.h"
 #include "text/gbk.h"
@@ -167,6 +168,8 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
     const std::string in = Project("in.qvk", Sample());
     const std::string out = Path("out.qvk");
     const std::string sim = "sim:" + Path("capture");
+    const std::string csv = Path("list.csv");
+    std::ofstream(csv, std::ios::binary) << "W1,X1:1\r\n";
     const Case cases[] = {
         // commands
         {{}, "qvprt-cli: no command"},
@@ -224,6 +227,29 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"dump", in, "--decoration", "shadow"},
          "qvprt-cli: --decoration: expected none, border or underline, got 'shadow'"},
         {{"dump", in, "--direction", "up"}, "qvprt-cli: --direction: expected h or v, got 'up'"},
+        // the import settings of a spreadsheet or text input
+        {{"dump", csv, "--line1", "{A"},
+         "qvprt-cli: --line1 '{A': 第1个字符：“{”没有对应的“}”（“{”本身请写作“{{”）"},
+        {{"dump", csv, "--line2", "{B}:{CCC}"},
+         "qvprt-cli: --line2 '{B}:{CCC}': 第5个字符：“{CCC}”不是列名，列名为A到ZZ"},
+        {{"dump", csv, "--repeat", "}"},
+         "qvprt-cli: --repeat '}': 第1个字符：“}”前面没有对应的“{”（“}”本身请写作“}}”）"},
+        {{"dump", csv, "--line1", "\xF0\x9F\x98\x80"},
+         "qvprt-cli: 字段内容的模板有误：字符U+1F600在GBK字符集中没有，无法打印"},
+        {{"dump", csv, "--first-row", "0"}, "qvprt-cli: --first-row: expected 1..2000, got '0'"},
+        {{"dump", csv, "--delimiter", "pipe"},
+         "qvprt-cli: --delimiter: expected comma, semicolon, tab or auto, got 'pipe'"},
+        {{"dump", csv, "--skip-blank=yes"}, "qvprt-cli: unknown option --skip-blank for dump"},
+        {{"dump", csv, "--sheet"}, "qvprt-cli: --sheet needs a value"},
+        {{"devices", "--sheet", "1"}, "qvprt-cli: unknown option --sheet for devices"},
+        {{"dump", in, "--first-row", "2"},
+         "qvprt-cli: --first-row is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, "
+         ".tsv, .txt, .htm, .html, .xml), not for " +
+             in},
+        {{"convert", in, out, "--skip-blank", "--line1", "{B}"},
+         "qvprt-cli: --skip-blank is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, "
+         ".tsv, .txt, .htm, .html, .xml), not for " +
+             in},
         // values that only the opened job's boxes refuse
         {{"convert", in, out, "--material", "lab", "--param", "3"},
          "qvprt-cli: --param 3: the parameter box holds positions 0..2 for this material"},
@@ -611,6 +637,188 @@ TEST_F(CliTest, SpreadsheetsAreImportedAsTheWindowImportsThem) {
         fresh.editor.OnExcelImport();
         fresh.editor.CompileSegments(true);
         EXPECT_TRUE(dump.out == dump_json(fresh.editor.settings(), fresh.editor.segments().head()));
+    }
+}
+
+// A dump's segments as "line1|line2*repeat".
+std::vector<std::string> DumpRows(const std::string& json) {
+    std::vector<std::string> rows;
+    std::string repeat;
+    for (const std::string& line : Lines(json)) {
+        const std::string t = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (t.rfind("\"repeat\": ", 0) == 0) {
+            repeat = t.substr(10, t.find(',') - 10);
+        } else if (t.rfind("\"text_utf8\": \"", 0) == 0) {
+            std::string text = t.substr(14, t.rfind('"') - 14);
+            if (const auto br = text.find("\\u001a"); br != std::string::npos) {
+                text.replace(br, 6, "|");
+            } else {
+                text += "|";
+            }
+            rows.push_back(text + "*" + repeat);
+        }
+    }
+    return rows;
+}
+
+// Each import option on small lists written here: what the job holds after the import, and
+// what the command says.
+TEST_F(CliTest, SpreadsheetImportOptions) {
+    const std::string header = Path("header.csv");
+    std::ofstream(header, std::ios::binary)
+        << "线号,起点,终点\r\n101,X1:1,K1:A1\r\n102,X1:2,K1:A2\r\n";
+    const std::string longer = Path("long.csv");
+    std::ofstream(longer, std::ios::binary) << "a\r\n" + std::string(51, 'x') + "\r\n";
+    // A workbook's list with a gap in it, on the sheet "S".
+    const std::string gaps = Path("gaps.xlsx");
+    {
+        const auto bytes = files::testing::xlsx_file(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W1</t></is></c><c r=\"C1\"><v>3</v>"
+            "</c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>W3</t></is></c></row>");
+        std::ofstream(gaps, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    struct Case {
+        std::vector<std::string> args;  // after "dump INPUT --form none"
+        std::string input;
+        std::vector<std::string> rows;
+        std::vector<std::string> err;  // lines on stderr besides the status
+    };
+    const Case cases[] = {
+        {{}, header, {"线号|起点*1", "101|X1:1*1", "102|X1:2*1"}, {}},
+        {{"--first-row", "2"}, header, {"101|X1:1*1", "102|X1:2*1"}, {}},
+        {{"--first-row", "2", "--line1", "W{A}", "--line2", "{B}>{C}", "--repeat", "2"},
+         header,
+         {"W101|X1:1>K1:A1*2", "W102|X1:2>K1:A2*2"},
+         {}},
+        // Both ends: the far end's terminal at each end; the second marker takes the one line1.
+        {{"--first-row", "2", "--line2", "{C}", "--line2", "{B}"},
+         header,
+         {"101|K1:A1*1", "101|X1:1*1", "102|K1:A2*1", "102|X1:2*1"},
+         {}},
+        {{"--first-row", "2", "--line2", "", "--line2", "{{{B}}}", "--repeat", "1", "--repeat",
+          "3"},
+         header,
+         {"101|*1", "101|{X1:1}*3", "102|*1", "102|{X1:2}*3"},
+         {}},
+        {{"--first-row", "2", "--delimiter", "comma"}, header, {"101|X1:1*1", "102|X1:2*1"}, {}},
+        {{}, gaps, {"W1|*3"}, {}},
+        {{"--skip-blank"}, gaps, {"W1|*3", "W3|*1"}, {}},
+        {{"--sheet", "S"}, gaps, {"W1|*3"}, {}},
+        {{"--sheet", "1"}, gaps, {"W1|*3"}, {}},
+        {{"--verbose"},
+         gaps,
+         {"W1|*3"},
+         {"import: 第2行：空行结束", "import: 第3行：在空行之后，未读"}},
+        {{"--verbose"},
+         longer,
+         {"a|*1"},
+         {"提示: 共有1段超长！每段最大长度50！", "import: 第2行：超长"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"dump", c.input, "--form", "none"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(DumpRows(r.out), c.rows);
+        std::vector<std::string> err = Lines(r.err);
+        err.erase(std::remove_if(err.begin(), err.end(),
+                                 [](const std::string& l) { return l.rfind("status: ", 0) == 0; }),
+                  err.end());
+        EXPECT_EQ(err, c.err);
+    }
+
+    const Result r = Cli({"dump", gaps, "--sheet", "Sheet2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"qvprt-cli: --sheet 'Sheet2': " + gaps +
+                                                     " has no such sheet; its sheets are 1 'S'"});
+    EXPECT_TRUE(r.out.empty());
+}
+
+// The README's worked examples on the kinds of file they are about; a sheet by number and by
+// name, and a delimiter asked for.
+TEST_F(CliTest, WorkedExamplesSheetsAndDelimiters) {
+    // QElectroTech's wiring list: ';', a header, each wire marked at both ends with the terminal
+    // it sits on over the one it goes to.
+    std::ofstream(Path("wiring.csv"), std::ios::binary)
+        << "Page;Composant 1;Borne 1;Composant 2;Borne 2\r\n1;X1;1;K1;A1\r\n1;X1;2;K1;A2\r\n";
+    // A web system's "Excel" export: an HTML table saved as .xls.
+    std::ofstream(Path("export.xls"), std::ios::binary)
+        << "<html><head><meta charset=\"utf-8\"></head><body><table>"
+           "<tr><th>线号</th><th>起点</th><th>终点</th></tr>"
+           "<tr><td>W001</td><td>X1:1</td><td>K1:A1</td></tr>"
+           "<tr><td>W002</td><td>X1:2</td><td>K1:A2</td></tr></table></body></html>";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // C holds terminal numbers: without a repeat of its own the second wire would print twice.
+        {{"wiring.csv", "--first-row", "2", "--repeat", "1", "--line1", "{B}:{C}", "--line2",
+          "{D}:{E}", "--line1", "{D}:{E}", "--line2", "{B}:{C}"},
+         {"X1:1|K1:A1*1", "K1:A1|X1:1*1", "X1:2|K1:A2*1", "K1:A2|X1:2*1"}},
+        {{"export.xls", "--first-row", "2", "--line2", "{B}-{C}", "--repeat", "2"},
+         {"W001|X1:1-K1:A1*2", "W002|X1:2-K1:A2*2"}},
+    };
+    // Two sheets, the second chosen by its number or its name; and a comma list read as if it
+    // were ';'-separated, one column.
+    {
+        const std::string ns = "http://schemas.openxmlformats.org/";
+        const auto bytes = files::testing::xlsx_file(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>S1</t></is></c></row>",
+            {{"xl/workbook.xml",
+              "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+                  "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                  "r:id=\"rId1\"/><sheet name=\"柜2\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                  "</workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships xmlns=\"" + ns +
+                  "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                  "officeDocument/2006/relationships/worksheet\" "
+                  "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                  ns +
+                  "officeDocument/2006/relationships/worksheet\" "
+                  "Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet2.xml",
+              "<worksheet xmlns=\"" + ns +
+                  "spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" "
+                  "t=\"inlineStr\"><is><t>S2</t></is></c></row></sheetData></worksheet>"}});
+        std::ofstream(Path("two.xlsx"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(Path("list.csv"), std::ios::binary) << "101,X1:1\r\n";
+        const struct {
+            std::vector<std::string> args;
+            std::vector<std::string> rows;
+        } more[] = {
+            {{"two.xlsx", "--sheet", "2"}, {"S2|*1"}},
+            {{"two.xlsx", "--sheet", "柜2"}, {"S2|*1"}},
+            {{"list.csv", "--delimiter", "semicolon"}, {"101,X1:1|*1"}},
+        };
+        for (const auto& c : more) {
+            std::vector<std::string> args = {"dump"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"--form", "none"});
+            const Result r = Cli(args, dir_.string());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(DumpRows(r.out), c.rows) << c.args[2];
+        }
+        const Result r = Cli({"dump", "two.xlsx", "--sheet", "3"}, dir_.string());
+        EXPECT_EQ(Lines(r.err), std::vector<std::string>{
+                                    "qvprt-cli: --sheet '3': two.xlsx has no such sheet; its "
+                                    "sheets are 1 'S', 2 '柜2'"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.begin() + 2, "wires.qvk");
+        Result r = Cli(args, dir_.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = Cli({"dump", "wires.qvk", "--form", "none"}, dir_.string());
+        EXPECT_EQ(DumpRows(r.out), c.rows);
     }
 }
 

@@ -479,6 +479,21 @@ TEST_F(ImportTest, PasteARangeFromTheCurrentRowDown) {
     EXPECT_EQ("3", f.Cell(1, COL_FONTSIZE));
 }
 
+// Pasted from the 下行内容 column on: the range moves one column right, 字段内容 keeps its text and
+// what would go right of 重复 is left out.
+TEST_F(ImportTest, PasteIntoTheSecondLineShiftsTheRange) {
+    EditorFixture f;
+    f.TypeRows({"r1", "r2"});
+    f.editor.OnRowClicked(0, COL_TEXT);
+    f.editor.OnGridCursor(0, COL_TEXT2);
+    f.prompts.messages.clear();
+    f.editor.PasteText("L1\t4\tx\r\nL2\t\t\r\n");
+    EXPECT_EQ((std::vector<std::string>{"r1|L1*4", "r2|L2*1"}), Rows(f));
+    EXPECT_EQ(
+        (std::vector<std::string>{"粘贴的内容中有1个单元格在重复列右边，没有对应的列，未粘贴。"}),
+        f.prompts.Texts());
+}
+
 TEST_F(ImportTest, PasteASingleValueIntoTheTextCell) {
     EditorFixture f;
     f.TypeRows({"r1", "r2"});

@@ -6,6 +6,7 @@
 
 #include "editor/import_rows.h"
 #include "editor/import_session.h"
+#include "editor/import_view.h"
 #include "text/gbk.h"
 
 namespace qvprt::editor {
@@ -454,6 +455,7 @@ TEST(ImportPlan, RowsBeyondWhatIsRead) {
     EXPECT_EQ("w101", text::gbk_to_utf8(p.markers.front().line1));
     EXPECT_EQ(ReadEnd::RowsCut, p.end);
     EXPECT_EQ(1100, p.end_row);
+    EXPECT_EQ("第1100行以下还有内容，未读入", text::gbk_to_utf8(read_end_text(p)));
     // ...unless the list ends right after them.
     s.rows[1100] = RowOf({});
     EXPECT_EQ(ReadEnd::BlankRow, Plan(s, false, o).end);

@@ -1,0 +1,65 @@
+// The import settings' live result: one change of an option re-plans a 1000-row wire list (the
+// file read once, as the dialog's session holds it) over a 1000-row grid. The dialog redraws its
+// result after each change, so a change must stay well under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "editor/import_session.h"
+#include "model/segment_list.h"
+#include "wire_lists.h"
+
+namespace {
+
+using namespace qvprt;
+using editor::ImportMode;
+using editor::ImportOptions;
+
+editor::GridShape thousand_rows() {
+    editor::GridShape g;
+    g.row_bytes.assign(1000, 0);
+    g.row_enabled.assign(1000, 1);
+    g.job_bytes = 10;
+    g.max_rows = model::kMaxRows;
+    return g;
+}
+
+// Each iteration changes one option and back again, so every call plans anew.
+void set_options(benchmark::State& state, const std::function<void(ImportOptions&)>& change) {
+    const std::vector<std::uint8_t> bytes = bench::make_xlsx();
+    editor::ImportSession session("wires.xlsx", bytes, {}, thousand_rows());
+    if (!session.plan() || session.plan()->written < 900) {
+        state.SkipWithError("the list did not plan");
+        return;
+    }
+    const ImportOptions before = session.options();
+    ImportOptions after = before;
+    change(after);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        session.SetOptions(flip ? after : before);
+        benchmark::DoNotOptimize(session.plan());
+    }
+    state.counters["markers"] = static_cast<double>(session.plan()->markers.size());
+}
+
+void BM_SetFirstRow(benchmark::State& s) {
+    set_options(s, [](ImportOptions& o) { o.first_row = 2; });
+}
+void BM_SetTemplate(benchmark::State& s) {
+    set_options(s, [](ImportOptions& o) { o.markers[0].line1 = "W-{A}:{C}"; });
+}
+void BM_SetBothEnds(benchmark::State& s) {
+    set_options(s, [](ImportOptions& o) { o.markers = {{"{A}", "{B}"}, {"{B}", "{A}"}}; });
+}
+void BM_SetMode(benchmark::State& s) {
+    set_options(s, [](ImportOptions& o) { o.mode = ImportMode::Append; });
+}
+
+BENCHMARK(BM_SetFirstRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTemplate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetBothEnds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetMode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
