@@ -16,5 +16,5 @@ deb=$("${root[@]}" run bullseye "$arch" env ${JOBS:+JOBS=$JOBS} \
     ${QVPRT_BUNDLE_TESTS:+QVPRT_BUNDLE_TESTS=$QVPRT_BUNDLE_TESTS} /src/scripts/bundle-inside.sh | tail -n1)
 mkdir -p build/bundle
 rm -f build/bundle/*_"$arch".deb
-cp "build/roots/bullseye-$arch$deb" build/bundle/
+cp "${QVPRT_ROOT:-build/roots/bullseye-$arch}$deb" build/bundle/
 echo "bundle: build/bundle/$(basename "$deb") ($(du -h "build/bundle/$(basename "$deb")" | cut -f1)) in $((SECONDS - start)) s"
