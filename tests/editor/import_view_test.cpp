@@ -26,7 +26,7 @@ TEST(ImportView, WhereAndWhyReadingEnded) {
         {ReadEnd::BlankRow, 3, true, "第3行：空行结束（逻辑值和错误值按空单元格读）"},
         {ReadEnd::JobFull, 800, false, "第800行：超出最大打印量，其后各行未导入"},
         {ReadEnd::LastRow, 1001, false, "第1001行：已到最大行数，其后各行未导入"},
-        {ReadEnd::RowsCut, 0, false, "只读取了表格的前2000行"},
+        {ReadEnd::RowsCut, 1000, false, "第1000行以下还有内容，未读入"},
     };
     for (const Case& c : cases) {
         ImportPlan plan;
