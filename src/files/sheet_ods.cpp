@@ -505,7 +505,11 @@ bool ContentReader::read_table(SheetBuilder* keep) {
                     if (!read_cell(rc, wanted)) {
                         return false;
                     }
-                    if (wanted) {
+                    // A cell without a value or text is empty in every column it repeats over,
+                    // which in a saved sheet runs to the last column.
+                    const bool empty = rc.value_type.empty() && rc.calc_type.empty() &&
+                                       rc.text.empty() && !rc.has_string_value;
+                    if (wanted && !empty) {
                         bool bad = false;
                         for (long long c = col; c < kMaxSheetColumns && c < col + crep; ++c) {
                             SheetCell sc = make_cell(rc, row_style, c, bad);

@@ -74,15 +74,9 @@ std::string binary_kind(Bytes b) {
     // Signatures a wire list's first cell could begin with ("BM-1", "GIF8") are taken only with
     // the bytes a text cannot hold that follow them in the file.
     static const Sig sigs[] = {
-        {"%PDF-", "PDF文件"},
-        {"\x89PNG", "PNG图片"},
-        {"\xFF\xD8\xFF", "JPEG图片"},
-        {"GIF87a", "GIF图片"},
-        {"GIF89a", "GIF图片"},
-        {"Rar!\x1A\x07", "RAR压缩包"},
-        {"7z\xBC\xAF", "7z压缩包"},
-        {"\x1F\x8B", "gzip压缩包"},
-        {"{\\rtf", "RTF文档"},
+        {"%PDF-", "PDF文件"},       {"\x89PNG", "PNG图片"},     {"\xFF\xD8\xFF", "JPEG图片"},
+        {"GIF87a", "GIF图片"},      {"GIF89a", "GIF图片"},      {"Rar!\x1A\x07", "RAR压缩包"},
+        {"7z\xBC\xAF", "7z压缩包"}, {"\x1F\x8B", "gzip压缩包"}, {"{\\rtf", "RTF文档"},
     };
     for (const Sig& s : sigs) {
         if (starts(b, s.bytes)) {
