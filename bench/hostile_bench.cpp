@@ -187,7 +187,8 @@ HOSTILE(Csv60MLineFeeds, "csv", [] {
     return Bytes(lines.begin(), lines.end());
 }());
 
-// The readers of web pages, Excel 2003 XML and delimited text.
+// The readers of web pages, Excel 2003 XML and delimited text, under the names web systems give
+// their files.
 HOSTILE(HtmlComment60MB, "xls", [] {
     const std::string page = "<table><tr><td>x<!--" + std::string(60 << 20, 'c') + "-->";
     return Bytes(page.begin(), page.end());
@@ -207,14 +208,14 @@ HOSTILE(HtmlSpans2000x700, "xls", [] {
         "</table>";
     return Bytes(page.begin(), page.end());
 }());
-HOSTILE(Xml2003Comment60MB, "xml", [] {
+HOSTILE(Xml2003Comment60MB, "xls", [] {
     const std::string xml =
         "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
         "<!--" +
         std::string(60 << 20, 'c') + "--></Workbook>";
     return Bytes(xml.begin(), xml.end());
 }());
-HOSTILE(Xml2003MillionCells, "xml", [] {
+HOSTILE(Xml2003MillionCells, "xls", [] {
     const std::string xml =
         "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
         "<Worksheet Name=\"S\"><Table>" +
@@ -223,7 +224,7 @@ HOSTILE(Xml2003MillionCells, "xml", [] {
         "</Table></Worksheet></Workbook>";
     return Bytes(xml.begin(), xml.end());
 }());
-HOSTILE(TextUtf16OneLineOf60MB, "txt", [] {
+HOSTILE(TextUtf16OneLineOf60MB, "csv", [] {
     std::string text = "\xFF\xFE";
     for (std::size_t i = 0; i < (30u << 20); ++i) {
         text += i % 1000 == 0 ? "\t" : "W";

@@ -27,8 +27,8 @@ namespace {
 
 // Tables inside tables deeper than this are built to cost time; no report nests more than a few.
 constexpr std::size_t kMaxTableNesting = 32;
-// No tag, attribute value or comment of a page of tables spans 8 MB; libxml2 keeps each whole,
-// several times its size.
+// No tag, attribute value, comment or run of text of a page of tables spans 8 MB; libxml2 keeps
+// the first three whole, several times their size, and a cell keeps 4 KB of the last.
 constexpr std::size_t kMaxTagBytes = 8u << 20;
 constexpr std::size_t kChunkBytes = 256u << 10;
 
@@ -46,11 +46,18 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// A tag or a comment longer than kMaxTagBytes, found in one pass.
-bool has_long_tag(std::string_view s) {
+// A tag, a comment or a run of text longer than kMaxTagBytes, found in one pass.
+bool has_long_run(std::string_view s) {
+    std::size_t last = 0;  // where the text since the last markup begins
     std::size_t next_gt = 0;
     bool gt_known = false;
-    for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+    for (std::size_t i = s.find('<');; i = s.find('<', i + 1)) {
+        if ((i == std::string_view::npos ? s.size() : i) - last > kMaxTagBytes) {
+            return true;
+        }
+        if (i == std::string_view::npos) {
+            return false;
+        }
         if (s.substr(i, 4) == "<!--") {
             const std::size_t end = s.find("-->", i + 4);
             if ((end == std::string_view::npos ? s.size() : end) - i > kMaxTagBytes) {
@@ -60,6 +67,7 @@ bool has_long_tag(std::string_view s) {
                 return false;
             }
             i = end + 2;
+            last = i;
             continue;
         }
         if (!gt_known || next_gt < i) {
@@ -69,8 +77,8 @@ bool has_long_tag(std::string_view s) {
         if ((next_gt == std::string_view::npos ? s.size() : next_gt) - i > kMaxTagBytes) {
             return true;
         }
+        last = i;
     }
-    return false;
 }
 
 // The charset a page declares in its first KB: a <meta> charset, or an XHTML page's XML
@@ -518,9 +526,9 @@ struct CtxtFree {
 
 Parsed parse_html(Bytes bytes, int sheet) {
     std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (has_long_tag(page)) {
-        return failed(SheetError::TooComplex,
-                      "网页中有超过" + std::to_string(kMaxTagBytes >> 20) + "MB的标记或注释");
+    if (has_long_run(page)) {
+        return failed(SheetError::TooComplex, "网页中有超过" + std::to_string(kMaxTagBytes >> 20) +
+                                                  "MB的标记、注释或不含标记的文字");
     }
     std::size_t bom = 0;
     ToUtf8 utf8(page_encoding(page, bom));
