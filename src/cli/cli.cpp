@@ -51,7 +51,7 @@ constexpr const char* kJobOptionsHelp =
     "  --direction h|v                 方向: horizontal, vertical\n"
     "  --verbose                       also print the status texts, and the rows an import\n"
     "                                  left out with their sheet row and why\n"
-    "A spreadsheet or text INPUT (.xls .xlsx .ods .csv .tsv .txt .htm .html .xml), as the\n"
+    "A spreadsheet or text INPUT (any name but .qvk and .qvu: its content says what it is), as the\n"
     "import settings (导入设置) take it; T is a template: {A} .. {ZZ} stand for that column's\n"
     "cell in the row, {{ and }} for a brace, anything else is kept as written:\n"
     "  --sheet NAME|N                  the sheet by its name, or N from 1 in the workbook's\n"
@@ -259,15 +259,12 @@ int ExitFor(editor::Outcome outcome) {
 }
 
 // Workbooks and text files go through the import command; its reader tells them apart by content.
+// Only project and U-disk files are told by their names (the open command does so too); anything
+// else is imported, and its reader tells from the content what it is: web systems name their
+// exports .xls, .asp or nothing at all.
 bool IsSpreadsheet(const std::string& path) {
     const std::string lower = Lower(path);
-    for (const char* ext :
-         {".xls", ".xlsx", ".ods", ".csv", ".tsv", ".txt", ".htm", ".html", ".xml"}) {
-        if (EndsWith(lower, ext)) {
-            return true;
-        }
-    }
-    return false;
+    return !EndsWith(lower, ".qvk") && !EndsWith(lower, ".qvu");
 }
 
 // Settles what --repeat is and the import's options, now that the input is known.
@@ -288,9 +285,7 @@ std::string PrepareImport(Call& call) {
     if (!spreadsheet) {
         if (call.import.any()) {
             return call.import.first_given +
-                   " is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, .tsv, .txt, "
-                   ".htm, .html, .xml), not for " +
-                   input;
+                   " is for a spreadsheet or text INPUT, not for " + input;
         }
         return {};
     }

@@ -243,13 +243,9 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"dump", csv, "--sheet"}, "qvprt-cli: --sheet needs a value"},
         {{"devices", "--sheet", "1"}, "qvprt-cli: unknown option --sheet for devices"},
         {{"dump", in, "--first-row", "2"},
-         "qvprt-cli: --first-row is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, "
-         ".tsv, .txt, .htm, .html, .xml), not for " +
-             in},
+         "qvprt-cli: --first-row is for a spreadsheet or text INPUT, not for " + in},
         {{"convert", in, out, "--skip-blank", "--line1", "{B}"},
-         "qvprt-cli: --skip-blank is for a spreadsheet or text INPUT (.xls, .xlsx, .ods, .csv, "
-         ".tsv, .txt, .htm, .html, .xml), not for " +
-             in},
+         "qvprt-cli: --skip-blank is for a spreadsheet or text INPUT, not for " + in},
         // values that only the opened job's boxes refuse
         {{"convert", in, out, "--material", "lab", "--param", "3"},
          "qvprt-cli: --param 3: the parameter box holds positions 0..2 for this material"},
@@ -679,6 +675,10 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
+    // A web system's export under a name that says nothing: the content says it is a page.
+    const std::string page = Path("export");
+    std::ofstream(page, std::ios::binary)
+        << "<html><body><table><tr><td>007</td><td>BV 1.5</td></tr></table></body></html>";
     struct Case {
         std::vector<std::string> args;  // after "dump INPUT --form none"
         std::string input;
@@ -704,6 +704,7 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
          {}},
         {{"--first-row", "2", "--delimiter", "comma"}, header, {"101|X1:1*1", "102|X1:2*1"}, {}},
         {{}, gaps, {"W1|*3"}, {}},
+        {{}, page, {"007|BV 1.5*1"}, {}},
         {{"--skip-blank"}, gaps, {"W1|*3", "W3|*1"}, {}},
         {{"--sheet", "S"}, gaps, {"W1|*3"}, {}},
         {{"--sheet", "1"}, gaps, {"W1|*3"}, {}},

@@ -523,13 +523,12 @@ void CImportDlg::ShowPlan() {
     m_endLabels[0]->setText(m_bothEnds->isChecked() ? QStringLiteral("一端：")
                                                     : QStringLiteral("每行："));
     if (text) {
-        // "自动" says what it found.
+        // "自动" says what it found; with no delimiter found every record is one cell.
         m_delimiter->setItemText(
             0, QStringLiteral("自动（%1）")
-                   .arg(QString::fromUtf8(
-                       kDelimiters[r.delimiter == files::Delimiter::Auto
-                                       ? 1
-                                       : static_cast<int>(r.delimiter)])));
+                   .arg(QString::fromUtf8(r.delimiter == files::Delimiter::Auto
+                                              ? "无"
+                                              : kDelimiters[static_cast<int>(r.delimiter)])));
         m_encoding->setItemText(
             0, QStringLiteral("自动（%1）")
                    .arg(QString::fromUtf8(
