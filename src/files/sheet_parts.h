@@ -159,6 +159,10 @@ NumberFormat number_format(long long id, const std::map<long long, std::string>&
 // format; an error cell for NaN, infinities and dates the workbook cannot show.
 SheetCell number_cell(double value, std::string code, bool is_date, bool date1904);
 
+// A number as a workbook's XML writes a value: blanks around it and a leading '+' allowed,
+// nothing else after it.
+bool parse_double(std::string_view s, double& v);
+
 // UTF-8 text with every malformed sequence as U+FFFD.
 std::string valid_utf8(std::string_view s);
 bool is_utf8(std::string_view s);

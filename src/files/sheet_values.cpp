@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compat/charconv.h"
 #include "compat/qt.h"
 #include "files/sheet_parts.h"
 
@@ -23,6 +24,18 @@ std::string iso_text(const SheetDateTime& d) {
 }
 
 namespace sheet {
+
+bool parse_double(std::string_view s, double& v) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '+')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && s.back() == ' ') {
+        s.remove_suffix(1);
+    }
+    const auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
 
 std::string shown(std::string_view value) {
     std::string out;

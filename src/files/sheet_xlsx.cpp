@@ -6,7 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "compat/charconv.h"
 #include "files/sheet_xml.h"
 
 namespace qvprt::files::sheet {
@@ -111,17 +110,6 @@ bool unescape(std::string& s) {
     }
     s = out.toStdString();
     return true;
-}
-
-bool parse_double(std::string_view s, double& v) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '+')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && s.back() == ' ') {
-        s.remove_suffix(1);
-    }
-    const auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
 struct Workbook {

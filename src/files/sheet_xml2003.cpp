@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 
-#include "compat/charconv.h"
 #include "files/sheet_xml.h"
 #include "text/gbk.h"
 
@@ -44,17 +43,6 @@ struct Style {
     std::optional<std::string> format;  // set when the style has a NumberFormat (empty: General)
     std::string parent;
 };
-
-bool parse_double(std::string_view s, double& v) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '+')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && s.back() == ' ') {
-        s.remove_suffix(1);
-    }
-    const auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
-}
 
 // Positions far past any sheet: sums of them cannot overflow.
 constexpr long long kFar = 1LL << 40;

@@ -11,11 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "files/sheet_reader.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 #include "text/bytes.h"
 
 namespace qvprt::files::testing {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The rows of a sheet as their cells' texts.
+inline Rows texts(const Sheet& s) {
+    Rows out;
+    for (const SheetRow& row : s.rows) {
+        std::vector<std::string>& r = out.emplace_back();
+        for (const SheetCell& c : row) {
+            r.push_back(c.text);
+        }
+    }
+    return out;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;

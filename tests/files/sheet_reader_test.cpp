@@ -33,20 +33,10 @@ std::string cell_text(const Sheet& s, std::size_t row, int col) {
     return row < s.rows.size() ? cell_at(s.rows[row], col).text : "<no row>";
 }
 
-using Rows = std::vector<std::vector<std::string>>;
+using testing::Rows;
+using testing::texts;
 
-// The rows as their cells' texts ('?' in an expectation stands for U+FFFD).
-Rows texts(const Sheet& s) {
-    Rows out;
-    for (const SheetRow& row : s.rows) {
-        std::vector<std::string>& r = out.emplace_back();
-        for (const SheetCell& c : row) {
-            r.push_back(c.text);
-        }
-    }
-    return out;
-}
-
+// '?' in an expectation stands for U+FFFD.
 Rows with_replacement_chars(Rows rows) {
     for (auto& row : rows) {
         for (std::string& cell : row) {

@@ -15,7 +15,8 @@ namespace qvprt::files {
 namespace {
 
 using testing::Bytes;
-using Rows = std::vector<std::vector<std::string>>;
+using testing::Rows;
+using testing::texts;
 
 Bytes bytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -25,17 +26,6 @@ SheetResult parse(const std::string& file, const std::string& corpus_name,
                   const ReadOptions& options = {}) {
     testing::keep_in_corpus(corpus_name, bytes(file));
     return parse_sheet(bytes(file), "t.xls", options);
-}
-
-Rows texts(const Sheet& s) {
-    Rows out;
-    for (const SheetRow& row : s.rows) {
-        std::vector<std::string>& r = out.emplace_back();
-        for (const SheetCell& c : row) {
-            r.push_back(c.text);
-        }
-    }
-    return out;
 }
 
 std::string message(const SheetResult& r) {
