@@ -124,9 +124,11 @@ TEST(UdiskReader, MaterialPositionsComeFromTheRecords) {
 Bytes Block(const std::vector<int>& lengths) {
     Bytes b = {0x02, 0x41, 0, 0, 0x01, 'C', 0x09, 0x00, 0x00};
     for (int len : lengths) {
-        Bytes r(55 + static_cast<std::size_t>(len), 0);
-        r[37] = static_cast<std::uint8_t>(len);
-        b.insert(b.end(), r.begin(), r.end());
+        // Written in order rather than by index: GCC 10 at -O3 takes an index for a possible
+        // null dereference.
+        b.insert(b.end(), 37, 0);
+        b.push_back(static_cast<std::uint8_t>(len));
+        b.insert(b.end(), 17 + static_cast<std::size_t>(len), 0);
     }
     b.push_back('E');
     text::put_be16(b.data() + 2, static_cast<std::uint16_t>(b.size()));

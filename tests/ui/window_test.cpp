@@ -832,17 +832,24 @@ class WindowTest : public QObject {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("W1"));
         QTest::keyClick(w->Editor(), Qt::Key_Tab);
-        QCOMPARE(w->Editor()->column(), COL_TEXT2);
-        QTest::keyClick(w->Editor(), Qt::Key_Backtab);
-        QCOMPARE(w->Editor()->column(), COL_TEXT);
-        QCOMPARE(w->Editor()->text(), QStringLiteral("W1"));
+        // Each editor checked before use: GCC 10 at -O3 warns of the null pointer otherwise.
+        CInPlaceEdit* e = w->Editor();
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->column(), COL_TEXT2);
+        QTest::keyClick(e, Qt::Key_Backtab);
+        e = w->Editor();
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->column(), COL_TEXT);
+        QCOMPARE(e->text(), QStringLiteral("W1"));
 
         // 上标 from the toolbar: the mark is committed, and the editor opens on the cell again.
         w->dlg->command(ID_SUPERSCRIPT)->trigger();
         QTRY_VERIFY(w->Editor() != nullptr);
-        QCOMPARE(w->Editor()->column(), COL_TEXT);
-        QVERIFY(!w->Editor()->hasSelectedText());
-        QCOMPARE(w->Editor()->cursorPosition(), w->Editor()->text().size());
+        e = w->Editor();
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->column(), COL_TEXT);
+        QVERIFY(!e->hasSelectedText());
+        QCOMPARE(e->cursorPosition(), e->text().size());
         Type(w->Editor(), QStringLiteral("2"));
         QTest::keyClick(w->Editor(), Qt::Key_Escape);
 
