@@ -32,9 +32,6 @@ debs=(build/bundle/"${appid}"_*_"$arch".deb)
 [ -f "${debs[0]}" ] || fail "no build/bundle/${appid}_*_$arch.deb: make bundle first"
 deb=$repo/${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-for s in "${sample_files[@]}"; do
-    [ -f "$samples/spreadsheets/$s" ] || fail "no sample $samples/spreadsheets/$s (QVPRT_SAMPLES)"
-done
 
 # What the native build writes for the same inputs (this machine's qvprt-cli).
 native=${QVPRT_NATIVE_CLI:-}
@@ -49,9 +46,25 @@ if [ -z "$native" ]; then
 fi
 expected=$(mktemp -d)
 trap 'rm -rf "$expected"' EXIT
-for s in "${sample_files[@]}"; do
+# Inputs: two lists written here, a comma text and a web page saved as .xls (the web page reader
+# and libxml2 inside the bundle), and the shared samples where this machine has them.
+mkdir -p "$expected/in"
+printf '线号,起点,重复\r\nW001,X1:1,2\r\nW002,X1:2,\r\n' >"$expected/in/wires.csv"
+printf '<html><head><meta charset="utf-8"></head><body><table><tr><td>007</td><td>BV&nbsp;1.5</td></tr><tr><td>008</td><td>线号</td></tr></table></body></html>' \
+    >"$expected/in/export.xls"
+inputs=("$expected/in/wires.csv" "$expected/in/export.xls")
+if [ -d "$samples/spreadsheets" ]; then
+    for s in "${sample_files[@]}"; do
+        [ -f "$samples/spreadsheets/$s" ] || fail "no sample $samples/spreadsheets/$s (QVPRT_SAMPLES)"
+        inputs+=("$samples/spreadsheets/$s")
+    done
+else
+    echo "check-bundle: no shared samples at $samples; the two lists made here only" >&2
+fi
+for f in "${inputs[@]}"; do
+    s=$(basename "$f")
     n=${s%.*}
-    "$native" convert "$samples/spreadsheets/$s" "$expected/$n.qvu" 2>/dev/null
+    "$native" convert "$f" "$expected/$n.qvu" 2>/dev/null
     "$native" print "$expected/$n.qvu" --printer "sim:$expected/$n-printed" >/dev/null
 done
 
@@ -113,7 +126,7 @@ for suite in "${suites[@]}"; do
     snapshot >"$expected/before-$suite"
     "${sudo_cmd[@]}" install -d -m 755 "$try/var/tmp/qvprt"
     "${sudo_cmd[@]}" cp "$deb" "$try/var/tmp/qvprt/"
-    "${sudo_cmd[@]}" cp "${sample_files[@]/#/$samples/spreadsheets/}" "$try/var/tmp/qvprt/"
+    "${sudo_cmd[@]}" cp "${inputs[@]}" "$try/var/tmp/qvprt/"
 
     echo "check-bundle: $suite $arch: apt-get install ./$(basename "$deb")"
     inside sh -c "cd /var/tmp/qvprt && apt-get -q -y install ./$(basename "$deb") >/var/tmp/qvprt/apt.log 2>&1" ||
@@ -121,7 +134,8 @@ for suite in "${suites[@]}"; do
 
     got=$(inside qvprt-cli --version)
     [ "$got" = "qvprt-cli $version" ] || fail "$suite: qvprt-cli --version says '$got'"
-    for s in "${sample_files[@]}"; do
+    for f in "${inputs[@]}"; do
+        s=$(basename "$f")
         n=${s%.*}
         inside sh -c "cd /var/tmp/qvprt && qvprt-cli convert $s $n.qvu 2>/dev/null &&
             qvprt-cli print $n.qvu --printer sim:$n-printed >/dev/null" ||
@@ -130,7 +144,7 @@ for suite in "${suites[@]}"; do
         cmp "$expected/$n-printed/job-1.bin" "$try/var/tmp/qvprt/$n-printed/job-1.bin" ||
             fail "$suite: the job printed from $n.qvu differs from the native build's"
     done
-    echo "check-bundle: $suite: qvprt-cli $version; ${#sample_files[@]} samples converted and printed as the native build does"
+    echo "check-bundle: $suite: qvprt-cli $version; ${#inputs[@]} lists converted and printed as the native build does"
 
     [ "$(inside readlink -f /usr/share/applications/$appid.desktop)" = \
         "/opt/apps/$appid/entries/applications/$appid.desktop" ] || fail "$suite: no menu entry"
