@@ -51,7 +51,8 @@ constexpr const char* kJobOptionsHelp =
     "  --direction h|v                 方向: horizontal, vertical\n"
     "  --verbose                       also print the status texts, and the rows an import\n"
     "                                  left out with their sheet row and why\n"
-    "A spreadsheet or text INPUT (any name but .qvk and .qvu: its content says what it is), as the\n"
+    "A spreadsheet or text INPUT (any name but .qvk and .qvu: its content says what it is), as "
+    "the\n"
     "import settings (导入设置) take it; T is a template: {A} .. {ZZ} stand for that column's\n"
     "cell in the row, {{ and }} for a brace, anything else is kept as written:\n"
     "  --sheet NAME|N                  the sheet by its name, or N from 1 in the workbook's\n"
@@ -284,8 +285,8 @@ std::string PrepareImport(Call& call) {
     }
     if (!spreadsheet) {
         if (call.import.any()) {
-            return call.import.first_given +
-                   " is for a spreadsheet or text INPUT, not for " + input;
+            return call.import.first_given + " is for a spreadsheet or text INPUT, not for " +
+                   input;
         }
         return {};
     }

@@ -24,7 +24,7 @@ class CellTemplate {
         std::string text;  // UTF-8
     };
     struct Error {
-        std::size_t at = 0;   // byte offset in the source where it goes wrong
+        std::size_t at = 0;  // byte offset in the source where it goes wrong
         std::string message;  // GBK, says what and where, e.g. 第5个字符：“{”没有对应的“}”
     };
 
@@ -90,15 +90,15 @@ enum class MarkerStatus {
     Written,      // 导入
     Overlong,     // 超长: the two lines do not fit one record
     Unprintable,  // 含无法打印的字符: a character without a GBK code
-    JobFull,      // 超出最大打印量: it would bring the job to the printer's limit; reading ends
+    JobFull,  // 超出最大打印量: it would bring the job to the printer's limit; reading ends
     PastLastRow,  // 超出最大行数: its grid row would be past the grid's last row
 };
 
 struct PlannedMarker {
-    int sheet_row = 0;  // 1-based
-    int marker = 0;     // 0-based index into ImportOptions::markers
-    int grid_row = 0;   // 1-based target row; 0 when it takes none (Replace: not written)
-    std::string line1, line2;  // GBK; empty for an Unprintable marker
+    int sheet_row = 0;           // 1-based
+    int marker = 0;              // 0-based index into ImportOptions::markers
+    int grid_row = 0;            // 1-based target row; 0 when it takes none (Replace: not written)
+    std::string line1, line2;    // GBK; empty for an Unprintable marker
     std::string shown1, shown2;  // UTF-8, as the dialog shows them, whatever the status
     int repeat = 1;              // 1..100
     MarkerStatus status = MarkerStatus::Written;
@@ -120,19 +120,19 @@ struct PlannedRow {
 
 // Why reading ended.
 enum class ReadEnd {
-    SheetEnd,   // no more rows
-    BlankRow,   // 空行结束: a row whose used columns are all empty (`end_row`)
-    JobFull,    // 超出最大打印量 (`end_row` is the row of the marker that reached it)
-    LastRow,    // 1000 markers written (text files), or every later marker past the grid's end
-    RowsCut,    // the reader kept no more rows (files::Sheet::more_rows)
+    SheetEnd,  // no more rows
+    BlankRow,  // 空行结束: a row whose used columns are all empty (`end_row`)
+    JobFull,   // 超出最大打印量 (`end_row` is the row of the marker that reached it)
+    LastRow,   // 1000 markers written (text files), or every later marker past the grid's end
+    RowsCut,   // the reader kept no more rows (files::Sheet::more_rows)
 };
 
 struct ImportPlan {
     ImportMode mode = ImportMode::Overwrite;
     BlankRows blank = BlankRows::Stop;
-    int first_row = 1;        // as the options asked
-    int markers_per_row = 1;  // ImportOptions::markers.size()
-    int sheet_rows = 0;       // rows the reader kept of the sheet
+    int first_row = 1;                   // as the options asked
+    int markers_per_row = 1;             // ImportOptions::markers.size()
+    int sheet_rows = 0;                  // rows the reader kept of the sheet
     std::vector<PlannedMarker> markers;  // every marker of every row read, in order
     std::vector<PlannedRow> rows;        // every row read from the first row to the end
     ReadEnd end = ReadEnd::SheetEnd;

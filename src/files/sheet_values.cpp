@@ -36,7 +36,6 @@ bool parse_double(std::string_view s, double& v) {
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-
 std::string shown(std::string_view value) {
     std::string out;
     std::size_t n = std::min<std::size_t>(value.size(), 64);

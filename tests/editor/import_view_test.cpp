@@ -73,8 +73,9 @@ TEST(ImportView, CellsAsTheSheetShowsThem) {
         files::SheetCell cell;
         const char* shown;
     } cases[] = {
-        {files::SheetCell{}, ""}, {text, "线号\n①"}, {number, "007"}, {fraction, "2.5"},
-        {yes, "TRUE"},            {error, "#N/A"},  {date, "2024-03-09"},
+        {files::SheetCell{}, ""}, {text, "线号\n①"}, {number, "007"},
+        {fraction, "2.5"},        {yes, "TRUE"},     {error, "#N/A"},
+        {date, "2024-03-09"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cell_shown_text(c.cell), c.shown);

@@ -197,10 +197,13 @@ class ImportDialogTest : public QObject {
                   "</bookViews><sheets><sheet name=\"1号柜\" sheetId=\"1\" r:id=\"rId1\"/>"
                   "<sheet name=\"2号柜\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
              {"xl/_rels/workbook.xml.rels",
-              "<Relationships xmlns=\"" + ns + "package/2006/relationships\">"
-                  "<Relationship Id=\"rId1\" Type=\"" + ns +
+              "<Relationships xmlns=\"" + ns +
+                  "package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"" +
+                  ns +
                   "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                  "<Relationship Id=\"rId2\" Type=\"" + ns +
+                  "<Relationship Id=\"rId2\" Type=\"" +
+                  ns +
                   "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
                   "</Relationships>"},
              {"xl/worksheets/sheet1.xml", sheet(row(1, "A101", "1") + row(2, "A102", "2"))},
@@ -254,11 +257,12 @@ class ImportDialogTest : public QObject {
     // What a web system saves as ".xls" is a page with a table: its header row is skipped and
     // "007" keeps its zeros.
     void webSystemHtmlXls() {
-        const QByteArray page = QByteArray("<html><head><meta http-equiv=\"Content-Type\" "
-                                           "content=\"text/html; charset=gb2312\"></head><body>"
-                                           "<table border=1><tr><th>") +
-                                text::gbk("线号").c_str() +
-                                "</th><th>" + text::gbk("规格").c_str() +
+        const QByteArray page = QByteArray(
+                                    "<html><head><meta http-equiv=\"Content-Type\" "
+                                    "content=\"text/html; charset=gb2312\"></head><body>"
+                                    "<table border=1><tr><th>") +
+                                text::gbk("线号").c_str() + "</th><th>" +
+                                text::gbk("规格").c_str() +
                                 "</th></tr><tr><td>007</td><td>BV&nbsp;1.5</td></tr>"
                                 "<tr><td>008</td><td>BVR 2.5</td></tr></table></body></html>";
         const QString path = Write(dir, "export.xls", page);

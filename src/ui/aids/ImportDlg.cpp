@@ -73,7 +73,8 @@ class ImportSheetModel : public QAbstractTableModel {
         if (role == Qt::DisplayRole) {
             const files::SheetRow& cells = sheet_->rows[static_cast<std::size_t>(index.row())];
             // One line in the table: a cell's line breaks would make rows of uneven height.
-            QString s = QString::fromStdString(editor::cell_shown_text(files::cell_at(cells, index.column())));
+            QString s = QString::fromStdString(
+                editor::cell_shown_text(files::cell_at(cells, index.column())));
             s.replace(QLatin1Char('\n'), QChar(0x21B5));
             return s;
         }
@@ -143,8 +144,8 @@ class ImportResultModel : public QAbstractTableModel {
         }
         const Line& line = lines_[static_cast<std::size_t>(index.row())];
         if (line.kind == Line::Marker) {
-            return MarkerData(plan_->markers[static_cast<std::size_t>(line.index)],
-                              index.column(), role);
+            return MarkerData(plan_->markers[static_cast<std::size_t>(line.index)], index.column(),
+                              role);
         }
         if (role == Qt::ForegroundRole) {
             return QBrush(line.kind == Line::End ? kRefusedText : kGreyText);
@@ -165,8 +166,8 @@ class ImportResultModel : public QAbstractTableModel {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
             return {};
         }
-        static const char* const kTitles[kColumns] = {"表格行", "写入行", "字段内容",
-                                                      "下行内容", "重复", "结果"};
+        static const char* const kTitles[kColumns] = {"表格行",   "写入行", "字段内容",
+                                                      "下行内容", "重复",   "结果"};
         return QString::fromUtf8(kTitles[section]);
     }
 
@@ -280,8 +281,8 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
     m_sheetView->horizontalHeader()->setDefaultSectionSize(110);
     layout->addWidget(m_sheetView, 3);
 
-    auto* markers = new QGroupBox(QStringLiteral("标记内容（{A}为A列的内容，可与文字组合，如“{B}:{C}”）"),
-                                  this);
+    auto* markers = new QGroupBox(
+        QStringLiteral("标记内容（{A}为A列的内容，可与文字组合，如“{B}:{C}”）"), this);
     auto* grid = new QGridLayout(markers);
     for (int line = 0; line < 3; ++line) {
         grid->addWidget(Label(kLineTitles[line], markers), 0, line + 1);
@@ -417,8 +418,7 @@ void CImportDlg::FillSheetList() {
 
 void CImportDlg::FillTemplateLists() {
     // The columns the sheet has, as the templates name them; the text of each box stays.
-    const int columns =
-        m_session.sheet().ok() ? editor::sheet_columns(m_session.sheet().sheet) : 3;
+    const int columns = m_session.sheet().ok() ? editor::sheet_columns(m_session.sheet().sheet) : 3;
     QStringList items{QString()};
     for (int c = 0; c < columns; ++c) {
         items << QStringLiteral("{%1}").arg(LetterHeader(c));
@@ -460,8 +460,9 @@ void CImportDlg::ShowOptions() {
         const bool used = static_cast<std::size_t>(end) < o.markers.size();
         const editor::MarkerTemplate& t = o.markers[used ? static_cast<std::size_t>(end) : 0];
         const std::string& repeat =
-            o.repeats.empty() ? std::string()
-                              : o.repeats[std::min(static_cast<std::size_t>(end), o.repeats.size() - 1)];
+            o.repeats.empty()
+                ? std::string()
+                : o.repeats[std::min(static_cast<std::size_t>(end), o.repeats.size() - 1)];
         m_templates[end][0]->setEditText(QString::fromStdString(t.line1));
         m_templates[end][1]->setEditText(QString::fromStdString(t.line2));
         m_templates[end][2]->setEditText(QString::fromStdString(repeat));
@@ -531,10 +532,9 @@ void CImportDlg::ShowPlan() {
                                               : kDelimiters[static_cast<int>(r.delimiter)])));
         m_encoding->setItemText(
             0, QStringLiteral("自动（%1）")
-                   .arg(QString::fromUtf8(
-                       kEncodings[r.encoding == files::TextEncoding::Auto
-                                      ? 1
-                                      : static_cast<int>(r.encoding)])));
+                   .arg(QString::fromUtf8(kEncodings[r.encoding == files::TextEncoding::Auto
+                                                         ? 1
+                                                         : static_cast<int>(r.encoding)])));
     }
     if (plan) {
         m_stopBlank->setChecked(plan->blank == editor::BlankRows::Stop);
@@ -543,8 +543,7 @@ void CImportDlg::ShowPlan() {
     }
     m_showing = false;
 
-    m_sheetModel->Show(r.ok() ? &r.sheet : nullptr, m_firstRow->value(),
-                       plan ? plan->end_row : 0);
+    m_sheetModel->Show(r.ok() ? &r.sheet : nullptr, m_firstRow->value(), plan ? plan->end_row : 0);
     m_resultModel->Show(plan ? &*plan : nullptr);
     m_summary->setText(plan ? FromGbk(m_session.summary()) : QString());
     m_totals->setText(plan ? FromGbk(editor::plan_totals_text(*plan)) : QString());

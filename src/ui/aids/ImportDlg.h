@@ -58,7 +58,7 @@ class CImportDlg : public QDialog {
     void ShowPlan();
 
     editor::ImportSession& m_session;
-    bool m_showing = false;  // widgets being set from the options: their signals change nothing
+    bool m_showing = false;      // widgets being set from the options: their signals change nothing
     bool m_blankChosen = false;  // the user picked how blank rows count
     bool m_modeChosen = false;   // the user picked the write mode
 
