@@ -566,6 +566,11 @@ std::string rows_text(int first, int last) {
 
 }  // namespace
 
+std::string blank_end_text(const ImportPlan& plan) {
+    return text::gbk(rows_text(plan.end_row, plan.end_row) + "：空行结束" +
+                     (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
+}
+
 std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
     std::vector<std::string> lines;
     auto add = [&](const std::string& utf8) { lines.push_back(text::gbk(utf8)); };
@@ -594,8 +599,7 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
         case ReadEnd::SheetEnd:
             break;
         case ReadEnd::BlankRow:
-            add(rows_text(plan.end_row, plan.end_row) + "：空行结束" +
-                (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
+            lines.push_back(blank_end_text(plan));
             if (after <= plan.sheet_rows) {
                 add(rows_text(after, plan.sheet_rows) + "：在空行之后，未读");
             }

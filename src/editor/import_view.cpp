@@ -17,12 +17,7 @@ std::string read_end_text(const ImportPlan& plan) {
         case ReadEnd::SheetEnd:
             return {};
         case ReadEnd::BlankRow:
-            // Booleans and errors read as empty cells: without the reason a row that plainly
-            // holds values would seem to end the list for nothing.
-            return text::gbk(
-                plan.end_on_value
-                    ? Format("第%d行：空行结束（逻辑值和错误值按空单元格读）", plan.end_row)
-                    : Format("第%d行：空行结束", plan.end_row));
+            return blank_end_text(plan);
         case ReadEnd::JobFull:
             return text::gbk(Format("第%d行：超出最大打印量，其后各行未导入", plan.end_row));
         case ReadEnd::LastRow:

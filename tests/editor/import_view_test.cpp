@@ -23,7 +23,7 @@ TEST(ImportView, WhereAndWhyReadingEnded) {
         {ReadEnd::SheetEnd, 0, false, ""},
         {ReadEnd::BlankRow, 14, false, "第14行：空行结束"},
         // A row of TRUE and #N/A looks full: the reason must be given.
-        {ReadEnd::BlankRow, 3, true, "第3行：空行结束（逻辑值和错误值按空单元格读）"},
+        {ReadEnd::BlankRow, 3, true, "第3行：空行结束（所用的列中是逻辑值或错误值）"},
         {ReadEnd::JobFull, 800, false, "第800行：超出最大打印量，其后各行未导入"},
         {ReadEnd::LastRow, 1001, false, "第1001行：已到最大行数，其后各行未导入"},
         {ReadEnd::RowsCut, 1000, false, "第1000行以下还有内容，未读入"},
