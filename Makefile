@@ -2,7 +2,7 @@
 # Both install the Debian packages they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan test-qt5 bench package check-package bundle check-bundle ci-older clean
+.PHONY: deps configure build run test test-asan test-qt5 bench package check-package bundle check-bundle bundle-startup ci-older clean
 
 deps:
 	./scripts/install-deps.sh
@@ -50,6 +50,10 @@ bundle:
 
 check-bundle: deps
 	./scripts/check-bundle.sh $(ARCH)
+
+# The bundle's start-up beside the native build's (first paint, qvprt-cli --version).
+bundle-startup: deps
+	./scripts/bundle-startup.sh
 
 # The systems older than this one, each step timed: the Qt 5.15 tests, the bundle and its tries.
 ci-older:

@@ -8,11 +8,13 @@ extern char** environ;
 
 namespace qvprt::bench {
 
-// Owns the strings; `pointers()` is the null-ended list posix_spawn takes.
+// Owns the strings; `pointers()` is the null-ended list posix_spawn takes. `platform`: another Qt
+// platform than offscreen, for a program that must start as on a desktop (a bundle carries only
+// the X11 one).
 class OffscreenEnvironment {
   public:
-    OffscreenEnvironment() {
-        strings_.emplace_back("QT_QPA_PLATFORM=offscreen");
+    explicit OffscreenEnvironment(const std::string& platform = "offscreen") {
+        strings_.emplace_back("QT_QPA_PLATFORM=" + platform);
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) {
                 strings_.emplace_back(*e);

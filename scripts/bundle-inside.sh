@@ -35,13 +35,14 @@ mkdir -p "$files/bin" "$files/lib" "$files/plugins" "$app/entries/applications" 
     "$root/lib/udev/rules.d" "$root/usr/share/doc/$appid"
 cp "$stage/install/bin/qvprt" "$stage/install/bin/qvprt-cli" "$files/bin/"
 
-# The plugins the window loads: the X11 platform with its GL integrations, SVG icons and images,
-# and the input methods: Qt's own and fcitx 4 and 5, which most Chinese desktops type with. An
-# input method's plugin must be built against the Qt it loads into (it uses Qt's private API), so
-# the system's own, made for the system's Qt, would not load into ours.
+# The plugins the window loads: the X11 platform, SVG icons and images, and the input methods:
+# Qt's own and fcitx 4 and 5, which most Chinese desktops type with. An input method's plugin must
+# be built against the Qt it loads into (it uses Qt's private API), so the system's own, made for
+# the system's Qt, would not load into ours. No GL integration: the window paints without OpenGL,
+# and Qt 5's X11 platform would load one at start, and with it the system's whole GL driver (Mesa
+# and LLVM), which took a third of the start-up.
 qt_plugins=/usr/lib/$triplet/qt5/plugins
-for p in platforms/libqxcb.so xcbglintegrations/libqxcb-glx-integration.so \
-    xcbglintegrations/libqxcb-egl-integration.so imageformats/libqsvg.so \
+for p in platforms/libqxcb.so imageformats/libqsvg.so \
     iconengines/libqsvgicon.so platforminputcontexts/libcomposeplatforminputcontextplugin.so \
     platforminputcontexts/libibusplatforminputcontextplugin.so \
     platforminputcontexts/libfcitxplatforminputcontextplugin.so \
@@ -57,9 +58,8 @@ done
 [ -n "$(ls "$files/translations")" ] || { echo "no Qt translation for zh_CN" >&2; exit 1; }
 printf '[Paths]\nPrefix = ..\nPlugins = plugins\nTranslations = translations\n' >"$files/bin/qt.conf"
 
-# What stays with the system: the C library, the C++ runtime (every system of glibc 2.31 or newer
-# has GCC 10's or newer, and a newer one must win so that a newer Mesa loads), and the X11, xcb,
-# GL, font and GLib libraries of every desktop, with what they pull in. The Depends names them.
+# What stays with the system: the C library, the C++ runtime (see below), and the X11, xcb, GL,
+# font and GLib libraries of every desktop, with what they pull in. The Depends names them.
 system_lib='^(ld-linux.*|linux-vdso.*|libc|libm|libdl|libpthread|librt|libresolv|libutil|libstdc\+\+|libgcc_s|libX11|libXau|libXdmcp|libXext|libXrender|libXi|libxcb.*|libxkbcommon.*|libGL|libGLX|libGLdispatch|libEGL|libOpenGL|libfontconfig|libfreetype|libharfbuzz|libgraphite2|libpng16|libexpat|libz|libbz2|liblzma|libzstd|liblz4|libglib-2\.0|libgobject-2\.0|libgio-2\.0|libgmodule-2\.0|libgthread-2\.0|libpcre|libffi|libmount|libblkid|libselinux|libuuid|libdbus-1|libudev|libsystemd|libbsd|libmd|libcap|libgcrypt|libgpg-error|libgnutls|libnettle|libhogweed|libgmp|libp11-kit|libtasn1|libidn2|libunistring|libbrotli.*)\.so'
 bundle_deps() {
     ldd "$1" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r lib; do
@@ -85,8 +85,19 @@ for f in "$files"/plugins/*/*.so; do patchelf --set-rpath '$ORIGIN/../../lib' "$
 strip --strip-unneeded "$files"/lib/* "$files"/plugins/*/*.so
 chmod 644 "$files"/lib/* "$files"/plugins/*/*.so "$files"/translations/*
 
+# The C++ runtime: the system's, which must win where it is newer (a newer GL driver or input
+# method loaded into the process may need it), and this one, carried aside and linked into
+# files/lib by the install only where the system's lacks what the programs need (a GCC 9
+# system). The choice is made again whenever the system's runtime changes (a file trigger).
+cxx_runtime=$(ldd "$files/bin/qvprt" | awk '$1 == "libstdc++.so.6" { print $3 }')
+mkdir -p "$files/lib/libstdc++"
+cp -L "$cxx_runtime" "$files/lib/libstdc++/libstdc++.so.6"
+strip --strip-unneeded "$files/lib/libstdc++/libstdc++.so.6"
+chmod 644 "$files/lib/libstdc++/libstdc++.so.6"
+install -m 755 /src/resources/linux/choose-cxx-runtime "$files/lib/libstdc++/choose"
+
 # Each bundled library's licence, from the package it came from.
-for f in "$files"/lib/*; do
+for f in "$files"/lib/*.so* "$files"/lib/libstdc++/libstdc++.so.6; do
     pkg=$(dpkg -S "/usr/lib/$triplet/$(basename "$f")" 2>/dev/null | head -n1 | cut -d: -f1) ||
         pkg=$(dpkg -S "/lib/$triplet/$(basename "$f")" | head -n1 | cut -d: -f1)
     mkdir -p "$files/share/doc/$pkg"
@@ -147,13 +158,26 @@ cp "$stage/install/share/doc/qvprt/copyright" "$root/usr/share/doc/$appid/copyri
 # dpkg-shlibdeps where the package's root is, for $ORIGIN).
 mkdir -p "$stage/shlibs/debian" "$root/DEBIAN"
 printf 'Source: qvprt\n\nPackage: %s\nArchitecture: any\n' "$appid" >"$stage/shlibs/debian/control"
-mapfile -t elves < <(find "$files/bin" "$files/lib" "$files/plugins" -type f ! -name qt.conf)
+mapfile -t elves < <(find "$files/bin" "$files/lib" "$files/plugins" -type f ! -name qt.conf \
+    ! -path "$files/lib/libstdc++/*")
 depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "${elves[@]}" 2>"$stage/shlibdeps.log" |
     sed -n 's/^shlibs:Depends=//p') || { cat "$stage/shlibdeps.log" >&2; exit 1; }
 [ -n "$depends" ] || { cat "$stage/shlibdeps.log" >&2; exit 1; }
+# Any C++ runtime will do (see above); before GCC 10, Debian's libgcc-s1 was called libgcc1.
+depends=$(sed -e 's/libstdc++6 ([^)]*)/libstdc++6/' -e 's/libgcc-s1 ([^)]*)/libgcc-s1 | libgcc1/' \
+    <<<"$depends")
 
-cp /src/resources/linux/postinst /src/resources/linux/postrm "$root/DEBIAN/"
-chmod 755 "$root/DEBIAN/postinst" "$root/DEBIAN/postrm"
+# The maintainer scripts: the Debian 12 package's, with the C++ runtime's choice before them.
+choose=/opt/apps/$appid/files/lib/libstdc++/choose
+{
+    printf '#!/bin/sh\nset -e\ncase "$1" in configure | triggered) %s ;; esac\n' "$choose"
+    sed 1d /src/resources/linux/postinst
+} >"$root/DEBIAN/postinst"
+cp /src/resources/linux/postrm "$root/DEBIAN/"
+# The link the choice may have made is no file of the package: it goes before the package's.
+printf '#!/bin/sh\nset -e\nrm -f /opt/apps/%s/files/lib/libstdc++.so.6\n' "$appid" >"$root/DEBIAN/prerm"
+printf 'interest-noawait /usr/lib/%s/libstdc++.so.6\n' "$triplet" >"$root/DEBIAN/triggers"
+chmod 755 "$root/DEBIAN/postinst" "$root/DEBIAN/postrm" "$root/DEBIAN/prerm"
 size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 cat >"$root/DEBIAN/control" <<CONTROL
 Package: $appid

@@ -146,6 +146,32 @@ for suite in "${suites[@]}"; do
     done
     echo "check-bundle: $suite: qvprt-cli $version; ${#inputs[@]} lists converted and printed as the native build does"
 
+    # The C++ runtime: the system's wherever it suffices. Then a system with GCC 9's, which lacks
+    # GLIBCXX_3.4.28 (Qt's): this system's made to lack it as well, the choice made again through
+    # the package's trigger, and the programs run on the carried one; then back.
+    link=/opt/apps/$appid/files/lib/libstdc++.so.6
+    inside test ! -e "$link" || fail "$suite: the carried C++ runtime chosen over the system's"
+    runtime=$(inside sh -c 'readlink -f /usr/lib/*/libstdc++.so.6')
+    trigger() {
+        inside sh -c "dpkg-trigger --no-await --by-package=libstdc++6 /usr/lib/*/libstdc++.so.6 &&
+            dpkg --triggers-only --pending"
+    }
+    "${sudo_cmd[@]}" cp -a "$try$runtime" "$try$runtime.saved"
+    "${sudo_cmd[@]}" perl -0777 -pi -e 's/GLIBCXX_3\.4\.28\0/GLIBCXX_3.4.2X\0/' "$try$runtime"
+    ! inside qvprt-cli --version >/dev/null 2>&1 || fail "$suite: could not take GLIBCXX_3.4.28 away"
+    trigger >/dev/null
+    inside test -L "$link" || fail "$suite: the carried C++ runtime not chosen for an older system's"
+    got=$(inside qvprt-cli --version)
+    [ "$got" = "qvprt-cli $version" ] || fail "$suite: on an older C++ runtime qvprt-cli --version says '$got'"
+    n=$(basename "${inputs[0]%.*}")
+    inside sh -c "cd /var/tmp/qvprt && qvprt-cli convert $(basename "${inputs[0]}") old-$n.qvu 2>/dev/null" ||
+        fail "$suite: on an older C++ runtime qvprt-cli could not convert $(basename "${inputs[0]}")"
+    cmp "$expected/$n.qvu" "$try/var/tmp/qvprt/old-$n.qvu" || fail "$suite: on an older C++ runtime $n.qvu differs"
+    "${sudo_cmd[@]}" mv "$try$runtime.saved" "$try$runtime"
+    trigger >/dev/null
+    inside test ! -e "$link" || fail "$suite: the carried C++ runtime kept after the system's came back"
+    echo "check-bundle: $suite: the system's C++ runtime; the carried one where the system's lacks GLIBCXX_3.4.28"
+
     [ "$(inside readlink -f /usr/share/applications/$appid.desktop)" = \
         "/opt/apps/$appid/entries/applications/$appid.desktop" ] || fail "$suite: no menu entry"
     desktop-file-validate "$try/opt/apps/$appid/entries/applications/$appid.desktop" ||
