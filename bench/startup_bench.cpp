@@ -22,7 +22,7 @@ std::string FromEnvironment(const char* name, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// Runs `argv` with its standard output on a pipe; the time is from the spawn to the first byte
+// Runs `args` with its standard output on a pipe; the time is from the spawn to the first byte
 // written (`first_byte`) or to the end of the output.
 void TimeProcess(benchmark::State& state, std::vector<std::string> args, bool first_byte) {
     qvprt::bench::OffscreenEnvironment env(FromEnvironment("QVPRT_BENCH_PLATFORM", "offscreen"));
