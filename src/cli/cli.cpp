@@ -51,10 +51,9 @@ constexpr const char* kJobOptionsHelp =
     "  --direction h|v                 方向: horizontal, vertical\n"
     "  --verbose                       also print the status texts, and the rows an import\n"
     "                                  left out with their sheet row and why\n"
-    "A spreadsheet or text INPUT (any name but .qvk and .qvu: its content says what it is), as "
-    "the\n"
-    "import settings (导入设置) take it; T is a template: {A} .. {ZZ} stand for that column's\n"
-    "cell in the row, {{ and }} for a brace, anything else is kept as written:\n"
+    "A spreadsheet or text INPUT (any name but .qvk and .qvu: its content says what it is)\n"
+    "is read as the import settings (导入设置) take it; T is a template: {A} .. {ZZ} stand for\n"
+    "that column's cell in the row, {{ and }} for a brace, anything else is kept as written:\n"
     "  --sheet NAME|N                  the sheet by its name, or N from 1 in the workbook's\n"
     "                                  order (default: the one that opens first)\n"
     "  --first-row N                   the first sheet row read (default 1; 2 skips a header)\n"
@@ -259,10 +258,9 @@ int ExitFor(editor::Outcome outcome) {
     return kExitFile;
 }
 
-// Workbooks and text files go through the import command; its reader tells them apart by content.
-// Only project and U-disk files are told by their names (the open command does so too); anything
-// else is imported, and its reader tells from the content what it is: web systems name their
-// exports .xls, .asp or nothing at all.
+// Only project and U-disk files are told by their names, as the open command tells them; anything
+// else goes through the import command, whose reader tells from the content what it is: web
+// systems name their exports .xls, .asp or nothing at all.
 bool IsSpreadsheet(const std::string& path) {
     const std::string lower = Lower(path);
     return !EndsWith(lower, ".qvk") && !EndsWith(lower, ".qvu");
