@@ -93,7 +93,7 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     void JobModifiedChanged(bool modified) override;
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override;
+    void ShowSegments(const layout::CompiledJob& job) override;
     void SetStatusText(std::string_view text) override;
     void ShowStatus() override;
     void HideStatus() override;

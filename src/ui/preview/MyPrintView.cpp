@@ -42,9 +42,8 @@ void CMyPrintView::SetPreviewHeight(double millimetres) {
     picture_->SetHeightMm(millimetres);
 }
 
-void CMyPrintView::ShowSegments(const model::SegmentNode* head,
-                                const model::JobSettings& settings) {
-    picture_->SetSegments(head, settings);
+void CMyPrintView::ShowSegments(const layout::CompiledJob& job) {
+    picture_->SetSegments(job);
     picture_->update();
 }
 
