@@ -16,8 +16,8 @@
 #include "editor/editor_access.h"
 #include "printing/sim_printer.h"
 #include "text/bytes.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class StripView : public bench::NullView {
             call();
         }
     }
-    ui::CMyPrintView* strip = nullptr;
+    ui::PreviewStrip* strip = nullptr;
     Editor* editor = nullptr;
     std::vector<std::function<void()>> posted;
 };
@@ -53,7 +53,7 @@ class NoClock : public printing::Clock {
 };
 
 struct Job {
-    ui::CMyPrintView strip;
+    ui::PreviewStrip strip;
     SilentPrompts prompts;
     StripView view;
     printing::SimPrinter printer;
@@ -86,7 +86,7 @@ void BM_PaintStrip(benchmark::State& state) {
     const bool serial = state.range(1) != 0;
     Job job(rows, serial ? 100 : 1, serial);
     job.editor.OnPreview();
-    ui::CMyStatic* picture = job.strip.picture();
+    ui::PreviewPicture* picture = job.strip.picture();
     const std::int64_t w = picture->previewLayout().content_width();
     const std::int64_t origins[] = {0, w / 2, w - 1920};
     picture->SetOrigin(std::max<std::int64_t>(0, origins[state.range(2)]));
@@ -127,7 +127,7 @@ void BM_PreviewHundredMillionCopies(benchmark::State& state) {
     for (auto _ : state) {
         job.editor.OnPreview();
     }
-    ui::CMyStatic* picture = job.strip.picture();
+    ui::PreviewPicture* picture = job.strip.picture();
     const auto& layout = picture->previewLayout();
     // The end is reachable: the bar's last position shows the last copy.
     QImage img(picture->size(), QImage::Format_RGB32);

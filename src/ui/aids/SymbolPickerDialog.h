@@ -1,5 +1,6 @@
 #pragma once
-// The electrical symbol picker (template 164): the user double-clicks symbols in the picture, sees
+// The symbol picker "选择电气符号(双击选择符号)", from the toolbar's 电气符号.
+// Template 164: the user double-clicks symbols in the picture, sees
 // them collected in the edit box 1043, and ends with 确定 or 取消.
 
 #include <QDialog>
@@ -12,10 +13,10 @@ class QPushButton;
 
 namespace qvprt::ui {
 
-class CDqfh : public QDialog {
+class SymbolPickerDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit CDqfh(QWidget* parent = nullptr);
+    explicit SymbolPickerDialog(QWidget* parent = nullptr);
 
     // After 确定: the collected symbols, GBK in the edit form.
     const std::string& symbols() const { return m_picker.symbols(); }

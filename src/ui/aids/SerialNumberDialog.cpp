@@ -1,4 +1,4 @@
-#include "ui/aids/NumSet.h"
+#include "ui/aids/SerialNumberDialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "compat/qt.h"
-#include "ui/grid/MyEdit.h"
+#include "ui/grid/FilteredEdit.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
 
@@ -41,7 +41,7 @@ QString FieldText(const std::array<char, 4>& field) {
 
 }  // namespace
 
-CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
+SerialNumberDialog::SerialNumberDialog(const editor::SerialChoice& current, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_choice(current) {
@@ -73,12 +73,12 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
     range->setGeometry(UnitRect(5, 47, 152, 54));
     auto* start_label = new QLabel(QStringLiteral("开始序号："), this);
     start_label->setGeometry(UnitRect(14, 60, 40, 10));
-    m_startEdit = new CMyEdit(this);
+    m_startEdit = new FilteredEdit(this);
     m_startEdit->setObjectName(QStringLiteral("1032"));
     m_startEdit->setGeometry(UnitRect(52, 58, 24, 13));
     auto* end_label = new QLabel(QStringLiteral("结束序号："), this);
     end_label->setGeometry(UnitRect(84, 60, 40, 10));
-    m_endEdit = new CMyEdit(this);
+    m_endEdit = new FilteredEdit(this);
     m_endEdit->setObjectName(QStringLiteral("1033"));
     m_endEdit->setGeometry(UnitRect(122, 58, 24, 13));
     m_range = new QLabel(this);
@@ -98,9 +98,9 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
          {SerialType::Natural, SerialType::Padded, SerialType::Lower, SerialType::Upper}) {
         connect(radio(t), &QRadioButton::clicked, this, [this, t] { ApplyType(t); });
     }
-    connect(m_startEdit, &QLineEdit::textChanged, this, &CNumSet::ShowRange);
-    connect(m_endEdit, &QLineEdit::textChanged, this, &CNumSet::ShowRange);
-    connect(m_ok, &QPushButton::clicked, this, &CNumSet::OnOk);
+    connect(m_startEdit, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(m_endEdit, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(m_ok, &QPushButton::clicked, this, &SerialNumberDialog::OnOk);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     const SerialType initial = editor::InitialSerialType(current);
@@ -110,7 +110,7 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
     m_endEdit->setText(FieldText(current.end));
 }
 
-QRadioButton* CNumSet::radio(SerialType type) const {
+QRadioButton* SerialNumberDialog::radio(SerialType type) const {
     switch (type) {
         case SerialType::Padded:
             return m_padded;
@@ -124,7 +124,7 @@ QRadioButton* CNumSet::radio(SerialType type) const {
     return m_natural;
 }
 
-SerialType CNumSet::CheckedType() const {
+SerialType SerialNumberDialog::CheckedType() const {
     // The radios are read in the dialog's own order: 1023, 1021, 1024, 1022.
     if (m_natural->isChecked())
         return SerialType::Natural;
@@ -137,28 +137,28 @@ SerialType CNumSet::CheckedType() const {
     return SerialType::Natural;
 }
 
-void CNumSet::ApplyType(SerialType type) {
+void SerialNumberDialog::ApplyType(SerialType type) {
     const editor::SerialEditMode mode = editor::EditModeFor(type);
-    for (CMyEdit* e : {m_startEdit, m_endEdit}) {
+    for (FilteredEdit* e : {m_startEdit, m_endEdit}) {
         if (mode.digits) {
             e->SetDigitsMode(mode.limit);
         } else {
-            e->SetLettersMode(mode.limit,
-                              mode.upper_case ? CMyEdit::CASE_UPPER : CMyEdit::CASE_LOWER);
+            e->SetLettersMode(
+                mode.limit, mode.upper_case ? FilteredEdit::CASE_UPPER : FilteredEdit::CASE_LOWER);
         }
         e->clear();
     }
     ShowRange();
 }
 
-void CNumSet::ShowRange() {
+void SerialNumberDialog::ShowRange() {
     m_range->setText(
         QString::fromUtf8(editor::SerialPreview(CheckedType(), ToGbkLossy(m_startEdit->text()),
                                                 ToGbkLossy(m_endEdit->text()))
                               .c_str()));
 }
 
-void CNumSet::OnOk() {
+void SerialNumberDialog::OnOk() {
     const editor::SerialAccept r = editor::AcceptSerial(
         CheckedType(), ToGbkLossy(m_startEdit->text()), ToGbkLossy(m_endEdit->text()));
     if (const auto* refusal = std::get_if<std::string_view>(&r)) {

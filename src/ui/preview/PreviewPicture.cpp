@@ -1,4 +1,4 @@
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,42 +17,43 @@ int near(std::int64_t v) {
 }
 }  // namespace
 
-CMyStatic::CMyStatic(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()) {
+PreviewPicture::PreviewPicture(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     layout_.Build(nullptr, model::JobSettings{}, measurer_.dpi(), measurer_);
 }
 
-void CMyStatic::SetCurrentRow(int row) {
+void PreviewPicture::SetCurrentRow(int row) {
     layout_.MoveMarker(row);
     update();
 }
 
-void CMyStatic::SetSegments(const model::SegmentNode* head, const model::JobSettings& settings) {
+void PreviewPicture::SetSegments(const model::SegmentNode* head,
+                                 const model::JobSettings& settings) {
     layout_.Build(head, settings, measurer_.dpi(), measurer_);
 }
 
-void CMyStatic::SetOrigin(std::int64_t x) {
+void PreviewPicture::SetOrigin(std::int64_t x) {
     if (x != origin_) {
         origin_ = x;
         update();
     }
 }
 
-void CMyStatic::SetPictureWidth(std::int64_t width) {
+void PreviewPicture::SetPictureWidth(std::int64_t width) {
     pictureWidth_ = width;
     update();
 }
 
-std::int64_t CMyStatic::pictureWidth() const {
+std::int64_t PreviewPicture::pictureWidth() const {
     return std::max<std::int64_t>(pictureWidth_, width());
 }
 
-void CMyStatic::paintEvent(QPaintEvent* event) {
+void PreviewPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     Paint(painter, event->rect(), size());
 }
 
-void CMyStatic::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {
+void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {
     const layout::PreviewSegment& s = *c.segment;
     const int left = near(c.box_left - origin_);
     const int th = c.line_height;
@@ -81,7 +82,7 @@ void CMyStatic::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc
     painter.drawLine(tick, yc - layout::kPreviewTickHalf, tick, yc + layout::kPreviewTickHalf - 1);
 }
 
-void CMyStatic::Paint(QPainter& painter, const QRect& exposed, const QSize& size) {
+void PreviewPicture::Paint(QPainter& painter, const QRect& exposed, const QSize& size) {
     painter.setClipRect(exposed);
     painter.fillRect(exposed, kPreviewBackground);
     const int h = layout::preview_band_height(measurer_.dpi(), m_heightMm);

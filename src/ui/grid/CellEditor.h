@@ -1,22 +1,23 @@
 #pragma once
-// The editor laid over one grid cell while the user types into it. It ends on Enter, Escape or the
+// The cell editor: the box the user types a cell's text or repeat into, over the grid's cell.
+// Laid over one grid cell while the user types into it. It ends on Enter, Escape or the
 // loss of the keyboard focus, reports to the grid once and then deletes itself.
 
 #include <QLineEdit>
 
 namespace qvprt::ui {
 
-class CMyListCtrl;
+class SegmentGridView;
 
 // What ended a cell editor.
 enum class EditEnd { Other, Enter, Tab, BackTab };
 
-class CInPlaceEdit : public QLineEdit {
+class CellEditor : public QLineEdit {
     Q_OBJECT
   public:
     static constexpr int kControlId = 1036;
 
-    CInPlaceEdit(int row, int column, const QString& initial_text, CMyListCtrl* grid);
+    CellEditor(int row, int column, const QString& initial_text, SegmentGridView* grid);
 
     void SetDigitsOnly(bool on) { m_digitsOnly = on; }
     bool digitsOnly() const { return m_digitsOnly; }
@@ -44,7 +45,7 @@ class CInPlaceEdit : public QLineEdit {
     bool m_cancelled = false;
     EditEnd m_end = EditEnd::Other;
     bool ended_ = false;
-    CMyListCtrl* grid_;
+    SegmentGridView* grid_;
 };
 
 }  // namespace qvprt::ui

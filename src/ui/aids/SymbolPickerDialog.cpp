@@ -1,4 +1,4 @@
-#include "ui/aids/Dqfh.h"
+#include "ui/aids/SymbolPickerDialog.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -63,7 +63,7 @@ class SymbolPicture : public QWidget {
 
 }  // namespace
 
-CDqfh::CDqfh(QWidget* parent)
+SymbolPickerDialog::SymbolPickerDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     RegisterSymbolFont();
@@ -100,7 +100,7 @@ CDqfh::CDqfh(QWidget* parent)
     note->setGeometry(UnitRect(2, 168, 268, 10));
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(m_ok, &QPushButton::clicked, this, &CDqfh::OnOk);
+    connect(m_ok, &QPushButton::clicked, this, &SymbolPickerDialog::OnOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_reselect, &QPushButton::clicked, this, [this] {
         m_picker.Reselect();
@@ -108,16 +108,16 @@ CDqfh::CDqfh(QWidget* parent)
     });
 }
 
-editor::PictureRect CDqfh::PictureRect() const {
+editor::PictureRect SymbolPickerDialog::PictureRect() const {
     const QRect r = m_picture->geometry();
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
-void CDqfh::ShowSymbols() {
+void SymbolPickerDialog::ShowSymbols() {
     m_edit->setText(FromGbk(m_picker.symbols()));
 }
 
-void CDqfh::OnOk() {
+void SymbolPickerDialog::OnOk() {
     // The edit box is read-only, so what it shows came from the picker and always has a code.
     if (std::optional<std::string> shown = ToGbk(m_edit->text())) {
         m_picker.SetSymbols(std::move(*shown));
@@ -125,7 +125,7 @@ void CDqfh::OnOk() {
     accept();
 }
 
-void CDqfh::mouseDoubleClickEvent(QMouseEvent* event) {
+void SymbolPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event_position(*event).toPoint();
     if (m_picker.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
         ShowSymbols();
@@ -133,7 +133,7 @@ void CDqfh::mouseDoubleClickEvent(QMouseEvent* event) {
     QDialog::mouseDoubleClickEvent(event);
 }
 
-bool CDqfh::event(QEvent* event) {
+bool SymbolPickerDialog::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int entry = editor::SymbolAt(PictureRect(), help->pos().x(), help->pos().y());

@@ -1,4 +1,4 @@
-#include "ui/aids/ImportDlg.h"
+#include "ui/aids/ImportDialog.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -232,7 +232,7 @@ QTableView* Table(QAbstractTableModel* model, QWidget* parent) {
 
 }  // namespace
 
-CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
+ImportDialog::ImportDialog(editor::ImportSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       m_session(session) {
@@ -400,13 +400,13 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
     });
 }
 
-CImportDlg::~CImportDlg() = default;
+ImportDialog::~ImportDialog() = default;
 
-QRadioButton* CImportDlg::modeButton(ImportMode mode) const {
+QRadioButton* ImportDialog::modeButton(ImportMode mode) const {
     return static_cast<QRadioButton*>(m_modes->button(static_cast<int>(mode)));
 }
 
-void CImportDlg::FillSheetList() {
+void ImportDialog::FillSheetList() {
     const files::SheetResult& r = m_session.sheet();
     m_showing = true;
     m_sheet->clear();
@@ -416,7 +416,7 @@ void CImportDlg::FillSheetList() {
     m_showing = false;
 }
 
-void CImportDlg::FillTemplateLists() {
+void ImportDialog::FillTemplateLists() {
     // The columns the sheet has, as the templates name them; the text of each box stays.
     const int columns = m_session.sheet().ok() ? editor::sheet_columns(m_session.sheet().sheet) : 3;
     QStringList items{QString()};
@@ -440,7 +440,7 @@ void CImportDlg::FillTemplateLists() {
     }
 }
 
-void CImportDlg::ShowOptions() {
+void ImportDialog::ShowOptions() {
     const editor::ImportOptions& o = m_session.options();
     const files::SheetResult& r = m_session.sheet();
     const bool text = m_session.text_file();
@@ -473,7 +473,7 @@ void CImportDlg::ShowOptions() {
     m_showing = false;
 }
 
-editor::ImportOptions CImportDlg::ReadOptions() const {
+editor::ImportOptions ImportDialog::ReadOptions() const {
     editor::ImportOptions o = m_session.options();
     o.read.sheet = m_sheet->currentIndex();
     o.read.delimiter = static_cast<files::Delimiter>(m_delimiter->currentIndex());
@@ -499,7 +499,7 @@ editor::ImportOptions CImportDlg::ReadOptions() const {
     return o;
 }
 
-void CImportDlg::OptionsChanged() {
+void ImportDialog::OptionsChanged() {
     if (m_showing) {
         return;
     }
@@ -513,7 +513,7 @@ void CImportDlg::OptionsChanged() {
     ShowPlan();
 }
 
-void CImportDlg::ShowPlan() {
+void ImportDialog::ShowPlan() {
     const std::optional<ImportPlan>& plan = m_session.plan();
     const files::SheetResult& r = m_session.sheet();
     const bool text = m_session.text_file();

@@ -1,5 +1,6 @@
 #pragma once
-// The print status window: one line of blue text, on top of everything, and the two buttons the
+// The print status window, over everything while a print or an import runs.
+// One line of blue text, on top of everything, and the two buttons the
 // print run asks for when it needs a decision.
 
 #include <QDialog>
@@ -9,12 +10,12 @@ class QPushButton;
 
 namespace qvprt::ui {
 
-class CMyState : public QDialog {
+class StatusWindow : public QDialog {
     Q_OBJECT
   public:
     enum { ANSWER_NONE = 0, ANSWER_CONTINUE = 1, ANSWER_CANCEL = 2, ANSWER_AUTO = 3 };
 
-    explicit CMyState(QWidget* parent = nullptr);
+    explicit StatusWindow(QWidget* parent = nullptr);
 
     void SetStatusText(const QString& text);
     QString statusText() const { return m_statusText; }

@@ -1,5 +1,6 @@
 #pragma once
-// The picture of the job in the preview strip: the material band, every copy of every enabled
+// The picture inside the preview strip, what the user sees of the job.
+// The material band, every copy of every enabled
 // segment with its box, border or underline and tick, and the red marker over the current row's
 // segment. The job is laid out once when it is shown; a paint draws only the copies that meet the
 // exposed area, at the scroll origin the strip gives.
@@ -14,10 +15,10 @@
 
 namespace qvprt::ui {
 
-class CMyStatic : public QWidget {
+class PreviewPicture : public QWidget {
     Q_OBJECT
   public:
-    explicit CMyStatic(QWidget* parent = nullptr);
+    explicit PreviewPicture(QWidget* parent = nullptr);
 
     // Lays the list out (null: no segments) with the arrangement of `settings`; the caller then
     // asks for a repaint. The layout keeps its own copy: the records may change or go afterwards.

@@ -1,5 +1,6 @@
 #pragma once
-// The import settings "导入设置": between choosing a file and writing the grid, the user sees the
+// The import dialog "导入设置", after the user chose a file for Excel导入.
+// Between choosing a file and writing the grid, the user sees the
 // sheet with its row numbers and column letters, says what goes into each marker, and sees the
 // markers the import will make before anything changes. The dialog holds no rules: it turns its
 // widgets into options, hands them to the session and shows the session's plan.
@@ -23,12 +24,12 @@ namespace qvprt::ui {
 class ImportSheetModel;
 class ImportResultModel;
 
-class CImportDlg : public QDialog {
+class ImportDialog : public QDialog {
     Q_OBJECT
   public:
     // Works on `session` in place: on 确定 it holds the options the user chose.
-    explicit CImportDlg(editor::ImportSession& session, QWidget* parent = nullptr);
-    ~CImportDlg() override;
+    explicit ImportDialog(editor::ImportSession& session, QWidget* parent = nullptr);
+    ~ImportDialog() override;
 
     // For tests and the window's own checks.
     QComboBox* sheetBox() const { return m_sheet; }

@@ -1,4 +1,4 @@
-#include "ui/grid/MyEdit.h"
+#include "ui/grid/FilteredEdit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,16 +11,16 @@ bool IsLetter(char16_t c) {
 }
 }  // namespace
 
-CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent) {}
+FilteredEdit::FilteredEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void CMyEdit::SetDigitsMode(int limit) {
+void FilteredEdit::SetDigitsMode(int limit) {
     m_filter = FILTER_DIGITS;
     if (limit != 0) {
         setMaxLength(limit);
     }
 }
 
-void CMyEdit::SetLettersMode(int limit, int letter_case) {
+void FilteredEdit::SetLettersMode(int limit, int letter_case) {
     m_filter = FILTER_LETTERS;
     if (limit != 0) {
         setMaxLength(limit);
@@ -28,7 +28,7 @@ void CMyEdit::SetLettersMode(int limit, int letter_case) {
     m_case = (letter_case >= CASE_ANY && letter_case <= CASE_UPPER) ? letter_case : CASE_ANY;
 }
 
-QString CMyEdit::Filter(const QString& typed) const {
+QString FilteredEdit::Filter(const QString& typed) const {
     QString accepted;
     for (QChar c : typed) {
         char16_t u = c.unicode();
@@ -47,7 +47,7 @@ QString CMyEdit::Filter(const QString& typed) const {
     return accepted;
 }
 
-void CMyEdit::keyPressEvent(QKeyEvent* e) {
+void FilteredEdit::keyPressEvent(QKeyEvent* e) {
     const QString typed = e->text();
     if (typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f ||
         (e->modifiers() & Qt::ControlModifier)) {
@@ -65,7 +65,7 @@ void CMyEdit::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void CMyEdit::inputMethodEvent(QInputMethodEvent* e) {
+void FilteredEdit::inputMethodEvent(QInputMethodEvent* e) {
     if (e->commitString().isEmpty()) {
         QLineEdit::inputMethodEvent(e);
         return;
