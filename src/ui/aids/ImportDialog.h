@@ -32,23 +32,23 @@ class ImportDialog : public QDialog {
     ~ImportDialog() override;
 
     // For tests and the window's own checks.
-    QComboBox* sheetBox() const { return m_sheet; }
-    QComboBox* delimiterBox() const { return m_delimiter; }
-    QComboBox* encodingBox() const { return m_encoding; }
-    QSpinBox* firstRowBox() const { return m_firstRow; }
+    QComboBox* sheetBox() const { return sheet_box_; }
+    QComboBox* delimiterBox() const { return delimiter_; }
+    QComboBox* encodingBox() const { return encoding_; }
+    QSpinBox* firstRowBox() const { return first_row_box_; }
     // End 0 or 1 (两端); line 0 字段内容, 1 下行内容, 2 重复.
-    QComboBox* templateBox(int end, int line) const { return m_templates[end][line]; }
-    QCheckBox* bothEndsBox() const { return m_bothEnds; }
-    QRadioButton* stopAtBlank() const { return m_stopBlank; }
-    QRadioButton* skipBlank() const { return m_skipBlank; }
+    QComboBox* templateBox(int end, int line) const { return templates_[end][line]; }
+    QCheckBox* bothEndsBox() const { return both_ends_; }
+    QRadioButton* stopAtBlank() const { return stop_blank_; }
+    QRadioButton* skipBlank() const { return skip_blank_; }
     QRadioButton* modeButton(editor::ImportMode mode) const;
-    QLabel* summaryLabel() const { return m_summary; }
-    QLabel* totalsLabel() const { return m_totals; }
-    QLabel* errorLabel() const { return m_error; }
-    QTableView* sheetView() const { return m_sheetView; }
-    QTableView* resultView() const { return m_resultView; }
-    QDialogButtonBox* buttons() const { return m_buttons; }
-    QPushButton* okButton() const { return m_ok; }
+    QLabel* summaryLabel() const { return summary_; }
+    QLabel* totalsLabel() const { return totals_; }
+    QLabel* errorLabel() const { return error_; }
+    QTableView* sheetView() const { return sheet_view_; }
+    QTableView* resultView() const { return result_view_; }
+    QDialogButtonBox* buttons() const { return buttons_; }
+    QPushButton* okButton() const { return ok_; }
 
   private:
     void FillSheetList();
@@ -58,33 +58,33 @@ class ImportDialog : public QDialog {
     void OptionsChanged();
     void ShowPlan();
 
-    editor::ImportSession& m_session;
-    bool m_showing = false;      // widgets being set from the options: their signals change nothing
-    bool m_blankChosen = false;  // the user picked how blank rows count
-    bool m_modeChosen = false;   // the user picked the write mode
+    editor::ImportSession& session_;
+    bool showing_ = false;       // widgets being set from the options: their signals change nothing
+    bool blank_chosen_ = false;  // the user picked how blank rows count
+    bool mode_chosen_ = false;   // the user picked the write mode
 
-    QLabel* m_file = nullptr;
-    QComboBox* m_sheet = nullptr;
-    QLabel* m_delimiterLabel = nullptr;
-    QComboBox* m_delimiter = nullptr;
-    QLabel* m_encodingLabel = nullptr;
-    QComboBox* m_encoding = nullptr;
-    QSpinBox* m_firstRow = nullptr;
-    QTableView* m_sheetView = nullptr;
-    ImportSheetModel* m_sheetModel = nullptr;
-    QComboBox* m_templates[2][3] = {};
-    QLabel* m_endLabels[2] = {};
-    QCheckBox* m_bothEnds = nullptr;
-    QRadioButton* m_stopBlank = nullptr;
-    QRadioButton* m_skipBlank = nullptr;
-    QButtonGroup* m_modes = nullptr;
-    QLabel* m_summary = nullptr;
-    QLabel* m_error = nullptr;
-    QTableView* m_resultView = nullptr;
-    ImportResultModel* m_resultModel = nullptr;
-    QLabel* m_totals = nullptr;
-    QDialogButtonBox* m_buttons = nullptr;
-    QPushButton* m_ok = nullptr;
+    QLabel* file_ = nullptr;
+    QComboBox* sheet_box_ = nullptr;
+    QLabel* delimiter_label_ = nullptr;
+    QComboBox* delimiter_ = nullptr;
+    QLabel* encoding_label_ = nullptr;
+    QComboBox* encoding_ = nullptr;
+    QSpinBox* first_row_box_ = nullptr;
+    QTableView* sheet_view_ = nullptr;
+    ImportSheetModel* sheet_model_ = nullptr;
+    QComboBox* templates_[2][3] = {};
+    QLabel* end_labels_[2] = {};
+    QCheckBox* both_ends_ = nullptr;
+    QRadioButton* stop_blank_ = nullptr;
+    QRadioButton* skip_blank_ = nullptr;
+    QButtonGroup* modes_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* error_ = nullptr;
+    QTableView* result_view_ = nullptr;
+    ImportResultModel* result_model_ = nullptr;
+    QLabel* totals_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    QPushButton* ok_ = nullptr;
 };
 
 }  // namespace qvprt::ui

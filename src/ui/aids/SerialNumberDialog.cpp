@@ -44,7 +44,7 @@ QString FieldText(const std::array<char, 4>& field) {
 SerialNumberDialog::SerialNumberDialog(const editor::SerialChoice& current, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_choice(current) {
+      choice_(current) {
     setWindowTitle(QStringLiteral("设置序号"));
     // Wider than the template: at its width "0-999" ran into the next radio button.
     setFixedSize(Px(kWidth), Px(106));
@@ -64,82 +64,82 @@ SerialNumberDialog::SerialNumberDialog(const editor::SerialChoice& current, QWid
         b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
         return b;
     };
-    m_natural = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 110, 11));
-    m_padded = add_radio("1021", "格式数字序号：000-999", UnitRect(123, 15, 108, 11));
-    m_lower = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 110, 11));
-    m_upper = add_radio("1024", "大写字母序号：A-Z", UnitRect(123, 29, 108, 11));
+    natural_ = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 110, 11));
+    padded_ = add_radio("1021", "格式数字序号：000-999", UnitRect(123, 15, 108, 11));
+    lower_ = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 110, 11));
+    upper_ = add_radio("1024", "大写字母序号：A-Z", UnitRect(123, 29, 108, 11));
 
     auto* range = new QGroupBox(QStringLiteral("序号"), this);
     range->setGeometry(UnitRect(5, 47, 152, 54));
     auto* start_label = new QLabel(QStringLiteral("开始序号："), this);
     start_label->setGeometry(UnitRect(14, 60, 40, 10));
-    m_startEdit = new FilteredEdit(this);
-    m_startEdit->setObjectName(QStringLiteral("1032"));
-    m_startEdit->setGeometry(UnitRect(52, 58, 24, 13));
+    start_edit_ = new FilteredEdit(this);
+    start_edit_->setObjectName(QStringLiteral("1032"));
+    start_edit_->setGeometry(UnitRect(52, 58, 24, 13));
     auto* end_label = new QLabel(QStringLiteral("结束序号："), this);
     end_label->setGeometry(UnitRect(84, 60, 40, 10));
-    m_endEdit = new FilteredEdit(this);
-    m_endEdit->setObjectName(QStringLiteral("1033"));
-    m_endEdit->setGeometry(UnitRect(122, 58, 24, 13));
-    m_range = new QLabel(this);
-    m_range->setObjectName(QStringLiteral("range"));
-    m_range->setGeometry(UnitRect(14, 78, 138, 18));
-    m_range->setWordWrap(true);
+    end_edit_ = new FilteredEdit(this);
+    end_edit_->setObjectName(QStringLiteral("1033"));
+    end_edit_->setGeometry(UnitRect(122, 58, 24, 13));
+    range_ = new QLabel(this);
+    range_->setObjectName(QStringLiteral("range"));
+    range_->setGeometry(UnitRect(14, 78, 138, 18));
+    range_->setWordWrap(true);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(UnitRect(kWidth - 48, 56, 41, 14));
-    m_ok->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    m_close->setObjectName(QStringLiteral("2"));
-    m_close->setGeometry(UnitRect(kWidth - 48, 80, 41, 14));
+    ok_ = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setGeometry(UnitRect(kWidth - 48, 56, 41, 14));
+    ok_->setDefault(true);
+    close_ = new QPushButton(QStringLiteral("关闭(&X)"), this);
+    close_->setObjectName(QStringLiteral("2"));
+    close_->setGeometry(UnitRect(kWidth - 48, 80, 41, 14));
 
     for (SerialType t :
          {SerialType::Natural, SerialType::Padded, SerialType::Lower, SerialType::Upper}) {
         connect(radio(t), &QRadioButton::clicked, this, [this, t] { ApplyType(t); });
     }
-    connect(m_startEdit, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
-    connect(m_endEdit, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
-    connect(m_ok, &QPushButton::clicked, this, &SerialNumberDialog::OnOk);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(start_edit_, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(end_edit_, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(ok_, &QPushButton::clicked, this, &SerialNumberDialog::OnOk);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
     const SerialType initial = editor::InitialSerialType(current);
     radio(initial)->setChecked(true);
     ApplyType(initial);
-    m_startEdit->setText(FieldText(current.start));
-    m_endEdit->setText(FieldText(current.end));
+    start_edit_->setText(FieldText(current.start));
+    end_edit_->setText(FieldText(current.end));
 }
 
 QRadioButton* SerialNumberDialog::radio(SerialType type) const {
     switch (type) {
         case SerialType::Padded:
-            return m_padded;
+            return padded_;
         case SerialType::Lower:
-            return m_lower;
+            return lower_;
         case SerialType::Upper:
-            return m_upper;
+            return upper_;
         case SerialType::Natural:
             break;
     }
-    return m_natural;
+    return natural_;
 }
 
 SerialType SerialNumberDialog::CheckedType() const {
     // The radios are read in the dialog's own order: 1023, 1021, 1024, 1022.
-    if (m_natural->isChecked())
+    if (natural_->isChecked())
         return SerialType::Natural;
-    if (m_padded->isChecked())
+    if (padded_->isChecked())
         return SerialType::Padded;
-    if (m_upper->isChecked())
+    if (upper_->isChecked())
         return SerialType::Upper;
-    if (m_lower->isChecked())
+    if (lower_->isChecked())
         return SerialType::Lower;
     return SerialType::Natural;
 }
 
 void SerialNumberDialog::ApplyType(SerialType type) {
     const editor::SerialEditMode mode = editor::EditModeFor(type);
-    for (FilteredEdit* e : {m_startEdit, m_endEdit}) {
+    for (FilteredEdit* e : {start_edit_, end_edit_}) {
         if (mode.digits) {
             e->SetDigitsMode(mode.limit);
         } else {
@@ -152,15 +152,15 @@ void SerialNumberDialog::ApplyType(SerialType type) {
 }
 
 void SerialNumberDialog::ShowRange() {
-    m_range->setText(
-        QString::fromUtf8(editor::SerialPreview(CheckedType(), ToGbkLossy(m_startEdit->text()),
-                                                ToGbkLossy(m_endEdit->text()))
+    range_->setText(
+        QString::fromUtf8(editor::SerialPreview(CheckedType(), ToGbkLossy(start_edit_->text()),
+                                                ToGbkLossy(end_edit_->text()))
                               .c_str()));
 }
 
 void SerialNumberDialog::OnOk() {
     const editor::SerialAccept r = editor::AcceptSerial(
-        CheckedType(), ToGbkLossy(m_startEdit->text()), ToGbkLossy(m_endEdit->text()));
+        CheckedType(), ToGbkLossy(start_edit_->text()), ToGbkLossy(end_edit_->text()));
     if (const auto* refusal = std::get_if<std::string_view>(&r)) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
                         QString::fromUtf8(refusal->data(), static_cast<qt_size>(refusal->size())),
@@ -169,7 +169,7 @@ void SerialNumberDialog::OnOk() {
         box.exec();
         return;
     }
-    m_choice = std::get<editor::SerialChoice>(r);
+    choice_ = std::get<editor::SerialChoice>(r);
     accept();
 }
 

@@ -22,14 +22,14 @@ class SerialNumberDialog : public QDialog {
     explicit SerialNumberDialog(const editor::SerialChoice& current, QWidget* parent = nullptr);
 
     // After 确定: the chosen type and range.
-    const editor::SerialChoice& choice() const { return m_choice; }
+    const editor::SerialChoice& choice() const { return choice_; }
 
     QRadioButton* radio(editor::SerialType type) const;
-    FilteredEdit* startEdit() const { return m_startEdit; }
-    FilteredEdit* endEdit() const { return m_endEdit; }
-    QLabel* rangeLabel() const { return m_range; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* closeButton() const { return m_close; }
+    FilteredEdit* startEdit() const { return start_edit_; }
+    FilteredEdit* endEdit() const { return end_edit_; }
+    QLabel* rangeLabel() const { return range_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* closeButton() const { return close_; }
 
   private:
     editor::SerialType CheckedType() const;
@@ -37,16 +37,16 @@ class SerialNumberDialog : public QDialog {
     void ShowRange();
     void OnOk();
 
-    editor::SerialChoice m_choice;
-    QRadioButton* m_natural = nullptr;    // 1023
-    QRadioButton* m_padded = nullptr;     // 1021
-    QRadioButton* m_lower = nullptr;      // 1022
-    QRadioButton* m_upper = nullptr;      // 1024
-    FilteredEdit* m_startEdit = nullptr;  // 1032
-    FilteredEdit* m_endEdit = nullptr;    // 1033
-    QLabel* m_range = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_close = nullptr;
+    editor::SerialChoice choice_;
+    QRadioButton* natural_ = nullptr;     // 1023
+    QRadioButton* padded_ = nullptr;      // 1021
+    QRadioButton* lower_ = nullptr;       // 1022
+    QRadioButton* upper_ = nullptr;       // 1024
+    FilteredEdit* start_edit_ = nullptr;  // 1032
+    FilteredEdit* end_edit_ = nullptr;    // 1033
+    QLabel* range_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* close_ = nullptr;
 };
 
 }  // namespace qvprt::ui

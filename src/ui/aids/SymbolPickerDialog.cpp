@@ -77,57 +77,57 @@ SymbolPickerDialog::SymbolPickerDialog(QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(UnitRect(267, 149, 33, 13));
-    m_ok->setDefault(true);
-    m_picture = new SymbolPicture(this);
-    m_picture->setObjectName(QStringLiteral("1042"));
-    m_picture->setGeometry(UnitRect(2, 2, 417, 141));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("1043"));
-    m_edit->setGeometry(UnitRect(2, 147, 181, 17));
-    m_edit->setReadOnly(true);
-    m_edit->setFont(SegmentTextFont(20));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    m_cancel->setGeometry(UnitRect(303, 149, 33, 13));
-    m_reselect = new QPushButton(QStringLiteral("重新选择"), this);
-    m_reselect->setObjectName(QStringLiteral("1044"));
-    m_reselect->setGeometry(UnitRect(186, 149, 46, 13));
+    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setGeometry(UnitRect(267, 149, 33, 13));
+    ok_->setDefault(true);
+    picture_ = new SymbolPicture(this);
+    picture_->setObjectName(QStringLiteral("1042"));
+    picture_->setGeometry(UnitRect(2, 2, 417, 141));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("1043"));
+    edit_->setGeometry(UnitRect(2, 147, 181, 17));
+    edit_->setReadOnly(true);
+    edit_->setFont(SegmentTextFont(20));
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("2"));
+    cancel_->setGeometry(UnitRect(303, 149, 33, 13));
+    reselect_ = new QPushButton(QStringLiteral("重新选择"), this);
+    reselect_->setObjectName(QStringLiteral("1044"));
+    reselect_->setGeometry(UnitRect(186, 149, 46, 13));
     auto* note =
         new QLabel(QStringLiteral("注意：如何电气符号无法正常显示，请重启电脑再试！"), this);
     note->setGeometry(UnitRect(2, 168, 268, 10));
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(m_ok, &QPushButton::clicked, this, &SymbolPickerDialog::OnOk);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_reselect, &QPushButton::clicked, this, [this] {
-        m_picker.Reselect();
+    connect(ok_, &QPushButton::clicked, this, &SymbolPickerDialog::OnOk);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(reselect_, &QPushButton::clicked, this, [this] {
+        picker_.Reselect();
         ShowSymbols();
     });
 }
 
 editor::PictureRect SymbolPickerDialog::PictureRect() const {
-    const QRect r = m_picture->geometry();
+    const QRect r = picture_->geometry();
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
 void SymbolPickerDialog::ShowSymbols() {
-    m_edit->setText(FromGbk(m_picker.symbols()));
+    edit_->setText(FromGbk(picker_.symbols()));
 }
 
 void SymbolPickerDialog::OnOk() {
     // The edit box is read-only, so what it shows came from the picker and always has a code.
-    if (std::optional<std::string> shown = ToGbk(m_edit->text())) {
-        m_picker.SetSymbols(std::move(*shown));
+    if (std::optional<std::string> shown = ToGbk(edit_->text())) {
+        picker_.SetSymbols(std::move(*shown));
     }
     accept();
 }
 
 void SymbolPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event_position(*event).toPoint();
-    if (m_picker.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
+    if (picker_.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
         ShowSymbols();
     }
     QDialog::mouseDoubleClickEvent(event);

@@ -19,15 +19,15 @@ class SymbolPickerDialog : public QDialog {
     explicit SymbolPickerDialog(QWidget* parent = nullptr);
 
     // After 确定: the collected symbols, GBK in the edit form.
-    const std::string& symbols() const { return m_picker.symbols(); }
+    const std::string& symbols() const { return picker_.symbols(); }
 
     // The picture control's outer rectangle, in the dialog's client coordinates.
     editor::PictureRect PictureRect() const;
-    QWidget* picture() const { return m_picture; }
-    QLineEdit* edit() const { return m_edit; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* reselectButton() const { return m_reselect; }
+    QWidget* picture() const { return picture_; }
+    QLineEdit* edit() const { return edit_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* reselectButton() const { return reselect_; }
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -37,12 +37,12 @@ class SymbolPickerDialog : public QDialog {
     void ShowSymbols();
     void OnOk();
 
-    editor::SymbolPicker m_picker;
-    QWidget* m_picture = nullptr;
-    QLineEdit* m_edit = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_reselect = nullptr;
+    editor::SymbolPicker picker_;
+    QWidget* picture_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* reselect_ = nullptr;
 };
 
 }  // namespace qvprt::ui

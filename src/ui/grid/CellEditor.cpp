@@ -27,15 +27,15 @@ bool IsControl(QChar c) {
 
 CellEditor::CellEditor(int row, int column, const QString& initial_text, SegmentGridView* grid)
     : QLineEdit(grid->viewport()),
-      m_row(row),
-      m_column(column),
-      m_initialText(initial_text),
+      row_(row),
+      column_(column),
+      initial_text_(initial_text),
       grid_(grid) {
     setObjectName(QStringLiteral("CellEditor"));
     setFont(grid->font());
     setAlignment(Qt::AlignCenter);
     setFrame(true);
-    setText(m_initialText);
+    setText(initial_text_);
     connect(this, &QLineEdit::textEdited, this, [this] { Widen(); });
 }
 
@@ -46,7 +46,7 @@ bool CellEditor::event(QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-            m_end = back ? EditEnd::BackTab : EditEnd::Tab;
+            end_ = back ? EditEnd::BackTab : EditEnd::Tab;
             grid_->setFocus(Qt::OtherFocusReason);
             EndEdit();
             return true;
@@ -90,7 +90,7 @@ QString CellEditor::Filter(const QString& typed) const {
             accepted += c;
             continue;
         }
-        if (m_digitsOnly && !(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char('.')) {
+        if (digits_only_ && !(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char('.')) {
             continue;
         }
         const std::optional<std::string> gbk = [&]() -> std::optional<std::string> {
@@ -108,13 +108,13 @@ QString CellEditor::Filter(const QString& typed) const {
 
 void CellEditor::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        m_cancelled = true;
+        cancelled_ = true;
         grid_->setFocus(Qt::OtherFocusReason);
         EndEdit();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        m_end = EditEnd::Enter;
+        end_ = EditEnd::Enter;
         grid_->setFocus(Qt::OtherFocusReason);
         EndEdit();
         return;
@@ -186,11 +186,11 @@ void CellEditor::EndEdit() {
     }
     ended_ = true;
     std::optional<QString> result;
-    if (!m_cancelled) {
+    if (!cancelled_) {
         result = text();
     }
     // The grid may open the next editor from inside this call; this one goes right after.
-    grid_->EditEnded(this, m_row, m_column, result, m_end);
+    grid_->EditEnded(this, row_, column_, result, end_);
     hide();
     deleteLater();
 }

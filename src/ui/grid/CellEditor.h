@@ -19,10 +19,10 @@ class CellEditor : public QLineEdit {
 
     CellEditor(int row, int column, const QString& initial_text, SegmentGridView* grid);
 
-    void SetDigitsOnly(bool on) { m_digitsOnly = on; }
-    bool digitsOnly() const { return m_digitsOnly; }
-    int row() const { return m_row; }
-    int column() const { return m_column; }
+    void SetDigitsOnly(bool on) { digits_only_ = on; }
+    bool digitsOnly() const { return digits_only_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
 
     // Reports the result to the grid (once) and goes away.
     void EndEdit();
@@ -38,12 +38,12 @@ class CellEditor : public QLineEdit {
     QString Filter(const QString& typed) const;
     void Widen();
 
-    int m_row;
-    int m_column;
-    QString m_initialText;
-    bool m_digitsOnly = false;
-    bool m_cancelled = false;
-    EditEnd m_end = EditEnd::Other;
+    int row_;
+    int column_;
+    QString initial_text_;
+    bool digits_only_ = false;
+    bool cancelled_ = false;
+    EditEnd end_ = EditEnd::Other;
     bool ended_ = false;
     SegmentGridView* grid_;
 };

@@ -14,32 +14,32 @@ bool IsLetter(char16_t c) {
 FilteredEdit::FilteredEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void FilteredEdit::SetDigitsMode(int limit) {
-    m_filter = FILTER_DIGITS;
+    filter_ = FILTER_DIGITS;
     if (limit != 0) {
         setMaxLength(limit);
     }
 }
 
 void FilteredEdit::SetLettersMode(int limit, int letter_case) {
-    m_filter = FILTER_LETTERS;
+    filter_ = FILTER_LETTERS;
     if (limit != 0) {
         setMaxLength(limit);
     }
-    m_case = (letter_case >= CASE_ANY && letter_case <= CASE_UPPER) ? letter_case : CASE_ANY;
+    case_ = (letter_case >= CASE_ANY && letter_case <= CASE_UPPER) ? letter_case : CASE_ANY;
 }
 
 QString FilteredEdit::Filter(const QString& typed) const {
     QString accepted;
     for (QChar c : typed) {
         char16_t u = c.unicode();
-        if (IsLetter(u) && m_case == CASE_LOWER) {
+        if (IsLetter(u) && case_ == CASE_LOWER) {
             u = QChar(u).toLower().unicode();
-        } else if (IsLetter(u) && m_case == CASE_UPPER) {
+        } else if (IsLetter(u) && case_ == CASE_UPPER) {
             u = QChar(u).toUpper().unicode();
         }
-        const bool ok = m_filter == FILTER_NONE ||
-                        (m_filter == FILTER_DIGITS && u >= u'0' && u <= u'9') ||
-                        (m_filter == FILTER_LETTERS && IsLetter(u));
+        const bool ok = filter_ == FILTER_NONE ||
+                        (filter_ == FILTER_DIGITS && u >= u'0' && u <= u'9') ||
+                        (filter_ == FILTER_LETTERS && IsLetter(u));
         if (ok) {
             accepted += QChar(u);
         }

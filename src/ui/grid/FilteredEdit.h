@@ -26,8 +26,8 @@ class FilteredEdit : public QLineEdit {
   private:
     QString Filter(const QString& typed) const;
 
-    int m_filter = FILTER_NONE;
-    int m_case = CASE_ANY;
+    int filter_ = FILTER_NONE;
+    int case_ = CASE_ANY;
 };
 
 }  // namespace qvprt::ui

@@ -44,17 +44,17 @@ SegmentGridView::~SegmentGridView() = default;
 void SegmentGridView::SetGrid(GridModel* model, GridParent* parent) {
     model_ = model;
     parent_ = parent;
-    if (!m_headerHooked) {
-        m_header = new GridHeader(this);
-        m_header->SetGrid(this);
-        setHorizontalHeader(m_header);
-        m_headerHooked = true;
+    if (!header_hooked_) {
+        header_ = new GridHeader(this);
+        header_->SetGrid(this);
+        setHorizontalHeader(header_);
+        header_hooked_ = true;
     }
     setModel(model);
-    m_header->setSectionResizeMode(QHeaderView::Interactive);
-    m_header->setSectionsClickable(true);
-    m_header->setStretchLastSection(false);
-    connect(m_header, &QHeaderView::sectionClicked, this, [this](int section) {
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setSectionsClickable(true);
+    header_->setStretchLastSection(false);
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
         if (parent_ != nullptr) {
             parent_->GridHeaderClicked(section);
         }
@@ -116,7 +116,7 @@ void SegmentGridView::SetGridColors(const QColor& background, const QColor& text
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::Text, text);
     setPalette(p);
-    m_header->SetHeaderColors(background, text);
+    header_->SetHeaderColors(background, text);
 }
 
 int SegmentGridView::GetHeaderCheckState(int column) const {
@@ -143,7 +143,7 @@ CellEditor* SegmentGridView::OpenCellEditor(int row, int column) {
         return nullptr;
     }
     EnsureRowVisible(row, false);
-    if (column < 0 || column >= m_header->count() || columnWidth(column) < 5) {
+    if (column < 0 || column >= header_->count() || columnWidth(column) < 5) {
         return nullptr;
     }
     int offset = 0;

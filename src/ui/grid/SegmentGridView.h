@@ -99,8 +99,8 @@ class SegmentGridView : public QTableView {
 
     GridModel* model_ = nullptr;
     GridParent* parent_ = nullptr;
-    GridHeader* m_header = nullptr;
-    bool m_headerHooked = false;
+    GridHeader* header_ = nullptr;
+    bool header_hooked_ = false;
     QPointer<CellEditor> editor_;
 };
 

@@ -40,12 +40,12 @@ void PreviewPicture::SetOrigin(std::int64_t x) {
 }
 
 void PreviewPicture::SetPictureWidth(std::int64_t width) {
-    pictureWidth_ = width;
+    picture_width_ = width;
     update();
 }
 
 std::int64_t PreviewPicture::pictureWidth() const {
-    return std::max<std::int64_t>(pictureWidth_, width());
+    return std::max<std::int64_t>(picture_width_, width());
 }
 
 void PreviewPicture::paintEvent(QPaintEvent* event) {
@@ -85,11 +85,11 @@ void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, i
 void PreviewPicture::Paint(QPainter& painter, const QRect& exposed, const QSize& size) {
     painter.setClipRect(exposed);
     painter.fillRect(exposed, kPreviewBackground);
-    const int h = layout::preview_band_height(measurer_.dpi(), m_heightMm);
+    const int h = layout::preview_band_height(measurer_.dpi(), height_mm_);
     const int top = (size.height() - h) / 2;
     const int bottom = (size.height() + h) / 2;
     const int yc = (top + bottom) / 2;
-    const std::int64_t picture = std::max<std::int64_t>(pictureWidth_, size.width());
+    const std::int64_t picture = std::max<std::int64_t>(picture_width_, size.width());
     const std::int64_t band_left = std::max<std::int64_t>(5 - origin_, exposed.left());
     const std::int64_t band_right =
         std::min<std::int64_t>(picture - 5 - origin_, exposed.right() + 1);
@@ -112,9 +112,9 @@ void PreviewPicture::Paint(QPainter& painter, const QRect& exposed, const QSize&
     }
     layout_.ForEachCopy(x0, x1, [&](const layout::PreviewCopy& c) { DrawCopy(painter, c, yc); });
 
-    m_contentWidth = layout_.content_width();
+    content_width_ = layout_.content_width();
     if (layout_.has_mark()) {
-        m_markX = layout_.mark_x();
+        mark_x_ = layout_.mark_x();
     }
 }
 

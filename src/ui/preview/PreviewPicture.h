@@ -25,10 +25,10 @@ class PreviewPicture : public QWidget {
     void SetSegments(const model::SegmentNode* head, const model::JobSettings& settings);
     // Another row became current: the marker moves there without a new layout.
     void SetCurrentRow(int row);
-    void SetHeightMm(double millimetres) { m_heightMm = millimetres; }
-    double GetHeightMm() const { return m_heightMm; }
-    std::int64_t GetContentWidth() const { return m_contentWidth; }
-    std::int64_t GetMarkX() const { return m_markX; }
+    void SetHeightMm(double millimetres) { height_mm_ = millimetres; }
+    double GetHeightMm() const { return height_mm_; }
+    std::int64_t GetContentWidth() const { return content_width_; }
+    std::int64_t GetMarkX() const { return mark_x_; }
 
     // Picture x shown at the widget's left edge.
     void SetOrigin(std::int64_t x);
@@ -50,11 +50,11 @@ class PreviewPicture : public QWidget {
   private:
     void DrawCopy(QPainter& painter, const layout::PreviewCopy& copy, int yc);
 
-    double m_heightMm = 9.0;
-    std::int64_t m_contentWidth = 0;
-    std::int64_t m_markX = 0;
+    double height_mm_ = 9.0;
+    std::int64_t content_width_ = 0;
+    std::int64_t mark_x_ = 0;
     std::int64_t origin_ = 0;
-    std::int64_t pictureWidth_ = 0;  // 0: the widget's width
+    std::int64_t picture_width_ = 0;  // 0: the widget's width
     layout::PreviewLayout layout_;
     QtTextMeasurer measurer_;
 };

@@ -17,7 +17,7 @@ constexpr int kHeight = 81;  // 54 units
 
 StatusWindow::StatusWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_statusText(QStringLiteral("正在处理打印数据...")) {
+      status_text_(QStringLiteral("正在处理打印数据...")) {
     setObjectName(QStringLiteral("StatusWindow"));
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
@@ -57,8 +57,8 @@ StatusWindow::StatusWindow(QWidget* parent)
     connect(continue_, &QPushButton::clicked, this, &StatusWindow::OnContinue);
     connect(cancel_, &QPushButton::clicked, this, &StatusWindow::OnCancel);
 
-    label_->setText(m_statusText);
-    m_ready = true;
+    label_->setText(status_text_);
+    ready_ = true;
 }
 
 void StatusWindow::showEvent(QShowEvent* event) {
@@ -70,10 +70,10 @@ void StatusWindow::showEvent(QShowEvent* event) {
 }
 
 void StatusWindow::SetStatusText(const QString& text) {
-    if (!m_ready) {
+    if (!ready_) {
         return;
     }
-    m_statusText = text;
+    status_text_ = text;
     label_->setText(text);
     // The print run blocks the event loop between its texts.
     if (isVisible()) {
@@ -82,24 +82,24 @@ void StatusWindow::SetStatusText(const QString& text) {
 }
 
 void StatusWindow::ShowContinueCancel(bool show) {
-    if (show == m_bothShown) {
+    if (show == both_shown_) {
         return;
     }
-    m_bothShown = show;
+    both_shown_ = show;
     if (show) {
-        m_answer = ANSWER_NONE;
+        answer_ = ANSWER_NONE;
     }
     continue_->setVisible(show);
     cancel_->setVisible(show);
 }
 
 void StatusWindow::ShowCancelOnly(bool show) {
-    if (show == m_cancelOnlyShown) {
+    if (show == cancel_only_shown_) {
         return;
     }
-    m_cancelOnlyShown = show;
+    cancel_only_shown_ = show;
     if (show) {
-        m_answer = ANSWER_AUTO;
+        answer_ = ANSWER_AUTO;
     }
     continue_->setVisible(false);
     cancel_->setVisible(show);
@@ -108,15 +108,15 @@ void StatusWindow::ShowCancelOnly(bool show) {
 void StatusWindow::OnContinue() {
     continue_->hide();
     cancel_->hide();
-    m_answer = ANSWER_CONTINUE;
+    answer_ = ANSWER_CONTINUE;
 }
 
 void StatusWindow::OnCancel() {
     continue_->hide();
     cancel_->hide();
-    m_answer = ANSWER_CANCEL;
-    m_bothShown = false;
-    m_cancelOnlyShown = false;
+    answer_ = ANSWER_CANCEL;
+    both_shown_ = false;
+    cancel_only_shown_ = false;
     hide();
 }
 

@@ -18,10 +18,10 @@ class StatusWindow : public QDialog {
     explicit StatusWindow(QWidget* parent = nullptr);
 
     void SetStatusText(const QString& text);
-    QString statusText() const { return m_statusText; }
+    QString statusText() const { return status_text_; }
     void ShowContinueCancel(bool show);
     void ShowCancelOnly(bool show);
-    int GetAnswer() const { return m_answer; }
+    int GetAnswer() const { return answer_; }
     void CloseStatus();
     bool closed() const { return closed_; }
 
@@ -38,11 +38,11 @@ class StatusWindow : public QDialog {
     void OnContinue();
     void OnCancel();
 
-    bool m_ready = false;
-    int m_answer = ANSWER_NONE;
-    bool m_bothShown = false;
-    bool m_cancelOnlyShown = false;
-    QString m_statusText;
+    bool ready_ = false;
+    int answer_ = ANSWER_NONE;
+    bool both_shown_ = false;
+    bool cancel_only_shown_ = false;
+    QString status_text_;
     QLabel* label_;
     QPushButton* continue_;
     QPushButton* cancel_;
