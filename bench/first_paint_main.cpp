@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "printing/sim_printer.h"
-#include "ui/editor/QvprtTestApp.h"
+#include "ui/editor/Application.h"
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::printing::SimPrinter printer;
     return app.Run(printer, [](QWidget* window) {
         const char painted = 'p';

@@ -12,10 +12,10 @@
 
 #include "bench_ports.h"
 #include "printing/sim_printer.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/editor/QvprtTestDlg.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/editor/Application.h"
+#include "ui/editor/MainWindow.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
 
 namespace {
 
@@ -48,20 +48,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s make FILE | start | open FILE | import FILE\n", argv[0]);
         return 1;
     }
-    ui::CQvprtTestApp app(argc, argv);
+    ui::Application app(argc, argv);
     printing::SimPrinter printer;
     FilePrompts prompts(file);
-    ui::CQvprtTestDlg dlg(printer, &prompts);
-    dlg.resize(1280, 800);
-    dlg.show();
+    ui::MainWindow window(printer, &prompts);
+    window.resize(1280, 800);
+    window.show();
     QApplication::processEvents();
     if (mode != "start") {
-        dlg.command(mode == "open" ? ui::ID_FILE_OPEN : ui::ID_EXCEL_IMPORT)->trigger();
-        dlg.command(ui::ID_PREVIEW)->trigger();
-        dlg.repaint();
+        window.command(mode == "open" ? ui::ID_FILE_OPEN : ui::ID_EXCEL_IMPORT)->trigger();
+        window.command(ui::ID_PREVIEW)->trigger();
+        window.repaint();
         QApplication::processEvents();
     }
     std::printf("%lld\n", static_cast<long long>(
-                              dlg.previewWindow()->picture()->previewLayout().copy_count()));
+                              window.previewWindow()->picture()->previewLayout().copy_count()));
     return 0;
 }

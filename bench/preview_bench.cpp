@@ -16,8 +16,8 @@
 #include "editor/editor_access.h"
 #include "printing/sim_printer.h"
 #include "text/bytes.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class StripView : public bench::NullView {
             call();
         }
     }
-    ui::CMyPrintView* strip = nullptr;
+    ui::PreviewStrip* strip = nullptr;
     Editor* editor = nullptr;
     std::vector<std::function<void()>> posted;
 };
@@ -51,7 +51,7 @@ class NoClock : public printing::Clock {
 };
 
 struct Job {
-    ui::CMyPrintView strip;
+    ui::PreviewStrip strip;
     SilentPrompts prompts;
     StripView view;
     printing::SimPrinter printer;
@@ -84,7 +84,7 @@ void BM_PaintStrip(benchmark::State& state) {
     const bool serial = state.range(1) != 0;
     Job job(rows, serial ? 100 : 1, serial);
     job.editor.OnPreview();
-    ui::CMyStatic* picture = job.strip.picture();
+    ui::PreviewPicture* picture = job.strip.picture();
     const std::int64_t w = picture->previewLayout().content_width();
     const std::int64_t origins[] = {0, w / 2, w - 1920};
     picture->SetOrigin(std::max<std::int64_t>(0, origins[state.range(2)]));
@@ -125,7 +125,7 @@ void BM_PreviewHundredMillionCopies(benchmark::State& state) {
     for (auto _ : state) {
         job.editor.OnPreview();
     }
-    ui::CMyStatic* picture = job.strip.picture();
+    ui::PreviewPicture* picture = job.strip.picture();
     const auto& layout = picture->previewLayout();
     // The end is reachable: the bar's last position shows the last copy.
     QImage img(picture->size(), QImage::Format_RGB32);

@@ -95,7 +95,7 @@ bool SegmentGrid::SetCheck(int row, bool checked) {
 }
 
 void SegmentGrid::SelectRow(int row, bool ensure_visible) {
-    m_curRow = row;
+    cur_row_ = row;
     if (listener_) {
         listener_->CurrentRowChanged(row, ensure_visible);
     }
@@ -174,14 +174,14 @@ void SegmentGrid::SetContents(Contents contents) {
         listener_->EndInsertRows();
     }
     header_states_ = contents.header_states;
-    m_curCol = contents.current_column;
-    m_curRow = contents.current_row;
+    cur_col_ = contents.current_column;
+    cur_row_ = contents.current_row;
     if (listener_ != nullptr) {
         if (after > 0) {
             listener_->CellsChanged(0, 0, after - 1, kGridColumns - 1);
         }
         listener_->HeaderCheckStateChanged(COL_CHECK);
-        listener_->CurrentRowChanged(m_curRow, true);
+        listener_->CurrentRowChanged(cur_row_, true);
     }
 }
 

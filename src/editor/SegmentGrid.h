@@ -61,11 +61,11 @@ class SegmentGrid {
     bool GetCheck(int row) const;
     bool SetCheck(int row, bool checked);
 
-    int GetCurrentColumn() const { return m_curCol; }
-    void SetCurrentColumn(int column) { m_curCol = column; }
-    int GetCurrentRowOfGrid() const { return m_curRow; }
-    // The view's click handling writes m_curRow (-1 after a click that hit no row).
-    void SetCurrentRowOfGrid(int row) { m_curRow = row; }
+    int GetCurrentColumn() const { return cur_col_; }
+    void SetCurrentColumn(int column) { cur_col_ = column; }
+    int GetCurrentRowOfGrid() const { return cur_row_; }
+    // The view's click handling writes cur_row_ (-1 after a click that hit no row).
+    void SetCurrentRowOfGrid(int row) { cur_row_ = row; }
     // Gives the row the selected and focused states and makes it the grid's current row.
     void SelectRow(int row, bool ensure_visible);
 
@@ -122,8 +122,8 @@ class SegmentGrid {
     std::vector<std::uint64_t> versions_;
     std::uint64_t next_version_ = 1;
     std::array<int, kGridColumns> header_states_{};
-    int m_curRow = 0;
-    int m_curCol = 0;
+    int cur_row_ = 0;
+    int cur_col_ = 0;
     SegmentGridListener* listener_ = nullptr;
     int batch_depth_ = 0;
     bool dirty_ = false;

@@ -54,11 +54,11 @@ bool PreviewScroll::Apply(ScrollRequest request, std::int64_t thumb) {
 
 std::optional<std::int64_t> PreviewAdjuster::Adjust(std::int64_t content_width, std::int64_t mark_x,
                                                     std::int64_t window_width) {
-    if ((content_width == m_lastWidth && mark_x == m_lastMarkX) || content_width == 0) {
+    if ((content_width == last_width_ && mark_x == last_mark_x_) || content_width == 0) {
         return std::nullopt;
     }
-    m_lastWidth = content_width;
-    m_lastMarkX = mark_x;
+    last_width_ = content_width;
+    last_mark_x_ = mark_x;
     return content_width <= window_width ? 0 : mark_x;
 }
 

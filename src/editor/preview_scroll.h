@@ -43,12 +43,12 @@ class PreviewAdjuster {
   public:
     std::optional<std::int64_t> Adjust(std::int64_t content_width, std::int64_t mark_x,
                                        std::int64_t window_width);
-    std::int64_t last_width() const { return m_lastWidth; }
-    std::int64_t last_mark_x() const { return m_lastMarkX; }
+    std::int64_t last_width() const { return last_width_; }
+    std::int64_t last_mark_x() const { return last_mark_x_; }
 
   private:
-    std::int64_t m_lastWidth = 0;
-    std::int64_t m_lastMarkX = 0;
+    std::int64_t last_width_ = 0;
+    std::int64_t last_mark_x_ = 0;
 };
 
 }  // namespace qvprt::editor

@@ -41,7 +41,7 @@ bool SymbolPicker::OnDoubleClick(const PictureRect& picture, int x, int y) {
     if (entry < 0) {
         return false;
     }
-    m_symbols += layout::kSymbolTable[entry];
+    symbols_ += layout::kSymbolTable[entry];
     return true;
 }
 

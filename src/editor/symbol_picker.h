@@ -26,13 +26,13 @@ class SymbolPicker {
     // Appends the symbol under the point; answers whether one was added.
     bool OnDoubleClick(const PictureRect& picture, int x, int y);
     // "重新选择".
-    void Reselect() { m_symbols.clear(); }
+    void Reselect() { symbols_.clear(); }
     // "确定" reads the edit box back.
-    void SetSymbols(std::string gbk) { m_symbols = std::move(gbk); }
-    const std::string& symbols() const { return m_symbols; }
+    void SetSymbols(std::string gbk) { symbols_ = std::move(gbk); }
+    const std::string& symbols() const { return symbols_; }
 
   private:
-    std::string m_symbols;
+    std::string symbols_;
 };
 
 }  // namespace qvprt::editor

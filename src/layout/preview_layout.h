@@ -43,7 +43,7 @@ inline constexpr int kPreviewBoxGap = 4;    // from the cursor to a box, and fro
 inline constexpr int kPreviewTickHalf = 8;  // ticks reach 8 px above and below the centre line
 inline constexpr int kPreviewEndMargin = 10;    // content width beyond the last tick
 inline constexpr int kPreviewFirstFontPx = 9;   // size before the first record with a known size
-inline constexpr int kPreviewMarkerInset = 20;  // m_markX lies this far left of the marker
+inline constexpr int kPreviewMarkerInset = 20;  // mark_x() lies this far left of the marker
 
 enum class SerialKind : std::uint8_t { None, Natural, Padded, Letter };
 
@@ -112,11 +112,11 @@ class PreviewLayout {
     // Lays out the compiled job as the strip draws it at `dpi`.
     void Build(const CompiledJob& job, int dpi, TextMeasurer& measurer);
 
-    // The width the picture needs (m_contentWidth): 20 for an empty job.
+    // The width the picture needs: 20 for an empty job.
     std::int64_t content_width() const { return content_width_; }
     // Left corner of every current-row marker, in list order.
     const std::vector<std::int64_t>& markers() const { return markers_; }
-    // m_markX: 20 left of the last marker; nothing when the job has no current row.
+    // mark_x(): 20 left of the last marker; nothing when the job has no current row.
     bool has_mark() const { return !markers_.empty(); }
     std::int64_t mark_x() const {
         return markers_.empty() ? 0 : markers_.back() - kPreviewMarkerInset;

@@ -19,7 +19,7 @@
 
 #include "../files/sheet_fixtures.h"
 #include "editor/import_session.h"
-#include "ui/aids/ImportDlg.h"
+#include "ui/aids/ImportDialog.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -36,7 +36,7 @@ using testing::Type;
 class DialogPrompts : public editor::testing::FakePrompts {
   public:
     bool ConfigureImport(editor::ImportSession& session) override {
-        CImportDlg dlg(session);
+        ImportDialog dlg(session);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
         ++dialogs;
@@ -53,7 +53,7 @@ class DialogPrompts : public editor::testing::FakePrompts {
         return dlg.result() == QDialog::Accepted;
     }
 
-    std::function<void(CImportDlg&)> script;
+    std::function<void(ImportDialog&)> script;
     QString shot_name;  // saved for a person to look at
     int dialogs = 0;
 };
@@ -62,10 +62,10 @@ struct ImportWindow {
     DialogPrompts prompts;
     printing::SimPrinter printer;
     editor::testing::FakeClock clock;
-    std::unique_ptr<CQvprtTestDlg> dlg;
+    std::unique_ptr<MainWindow> dlg;
 
     ImportWindow() {
-        dlg = std::make_unique<CQvprtTestDlg>(printer, &prompts, &clock);
+        dlg = std::make_unique<MainWindow>(printer, &prompts, &clock);
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
         (void)QTest::qWaitForWindowActive(dlg.get());
@@ -111,7 +111,7 @@ QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& byte
     return path;
 }
 
-void SetTemplate(CImportDlg& dlg, int end, int line, const QString& text) {
+void SetTemplate(ImportDialog& dlg, int end, int line, const QString& text) {
     QLineEdit* edit = dlg.templateBox(end, line)->lineEdit();
     edit->setFocus();
     edit->selectAll();
@@ -120,7 +120,7 @@ void SetTemplate(CImportDlg& dlg, int end, int line, const QString& text) {
     QCOMPARE(dlg.templateBox(end, line)->currentText(), text);
 }
 
-void SetFirstRow(CImportDlg& dlg, int row) {
+void SetFirstRow(ImportDialog& dlg, int row) {
     QSpinBox* box = dlg.firstRowBox();
     box->setFocus();
     box->selectAll();
@@ -140,7 +140,7 @@ class ImportDialogTest : public QObject {
     // Enter with nothing changed imports as the import always did: A, B, C from row 1.
     void enterAloneKeepsTheClassicImport() {
         const QString path = Write(dir, "plain.csv", "W1,X1:1,2\r\nW2,,\r\n");
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             QVERIFY(dlg.stopAtBlank() != nullptr);
             QVERIFY(dlg.modeButton(ImportMode::Replace)->isChecked());
             QVERIFY(dlg.skipBlank()->isChecked());
@@ -158,7 +158,7 @@ class ImportDialogTest : public QObject {
                                    "控制柜1 接线表,,\r\n线号,起点,终点\r\nW001,-X1:1,-K1:A1\r\n"
                                    "W002,-X1:2,-K1:A2\r\n");
         w->prompts.shot_name = QStringLiteral("import-dialog-header.png");
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             QCOMPARE(dlg.sheetView()->model()->rowCount(), 4);
             QCOMPARE(dlg.sheetView()->model()->headerData(1, Qt::Horizontal).toString(),
                      QStringLiteral("B"));
@@ -212,7 +212,7 @@ class ImportDialogTest : public QObject {
             dir, "cabinets.xlsx",
             QByteArray(reinterpret_cast<const char*>(book.data()), static_cast<int>(book.size())));
         w->TypeRows({"old1", "old2", "old3", "old4"});
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             QCOMPARE(dlg.sheetBox()->count(), 2);
             QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("2号柜"));
             QVERIFY(dlg.modeButton(ImportMode::Overwrite)->isChecked());
@@ -233,7 +233,7 @@ class ImportDialogTest : public QObject {
             Write(dir, "wiring.csv",
                   "Page;Composant 1;Borne 1;Composant 2;Borne 2\n1;-K1;A1;-X1;3\n1;-K2;13;-X1;4\n");
         w->prompts.shot_name = QStringLiteral("import-dialog-both-ends.png");
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             QVERIFY(dlg.delimiterBox()->isVisible());
             QCOMPARE(dlg.delimiterBox()->itemText(0), QStringLiteral("自动（分号）"));
             SetFirstRow(dlg, 2);
@@ -266,7 +266,7 @@ class ImportDialogTest : public QObject {
                                 "</th></tr><tr><td>007</td><td>BV&nbsp;1.5</td></tr>"
                                 "<tr><td>008</td><td>BVR 2.5</td></tr></table></body></html>";
         const QString path = Write(dir, "export.xls", page);
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             QVERIFY(!dlg.delimiterBox()->isVisible());
             QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("表1"));
             SetFirstRow(dlg, 2);
@@ -282,7 +282,7 @@ class ImportDialogTest : public QObject {
     void cancelAndMalformedTemplate() {
         w->TypeRows({"keep"});
         const QString path = Write(dir, "list.csv", "W1,X1\r\n");
-        w->prompts.script = [](CImportDlg& dlg) {
+        w->prompts.script = [](ImportDialog& dlg) {
             SetTemplate(dlg, 0, 0, QStringLiteral("{B:{C}"));
             QVERIFY(dlg.errorLabel()->isVisible());
             QVERIFY(!dlg.errorLabel()->text().isEmpty());

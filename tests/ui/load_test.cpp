@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "compat/qt.h"
-#include "ui/grid/InPlaceEdit.h"
-#include "ui/preview/MyPrintView.h"
+#include "ui/grid/CellEditor.h"
+#include "ui/preview/PreviewStrip.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -45,13 +45,13 @@ class LoadTest : public QObject {
         QTemporaryDir dir;
         const QString saved = dir.filePath("load.qvk");
         testing::Window w;
-        CMyListCtrl* grid = w.grid();
+        SegmentGridView* grid = w.grid();
         stage_.start();
 
         // Typed: text, Enter, and the editor opens on the next row (a new one at the end).
         w.ClickCell(0, COL_TEXT);
         for (int r = 0; r < kRows; ++r) {
-            CInPlaceEdit* e = w.Editor();
+            CellEditor* e = w.Editor();
             QVERIFY2(e != nullptr, qPrintable(QString("no editor on row %1").arg(r)));
             QCOMPARE(e->row(), r);
             QTest::keyClicks(e, RowText(r));
@@ -77,16 +77,16 @@ class LoadTest : public QObject {
         testing::Pick(Box(w, Control::FontSize), 3);
         testing::Pick(Box(w, Control::Decoration), 1);
         auto edit = [&](Control id) {
-            return static_cast<QLineEdit*>(w.dlg->control(static_cast<int>(id)));
+            return static_cast<QLineEdit*>(w.window->control(static_cast<int>(id)));
         };
         edit(Control::LengthEdit)->selectAll();
         QTest::keyClicks(edit(Control::LengthEdit), "25");
         QTest::mouseClick(
-            static_cast<QPushButton*>(w.dlg->control(static_cast<int>(Control::SetLength))),
+            static_cast<QPushButton*>(w.window->control(static_cast<int>(Control::SetLength))),
             Qt::LeftButton);
         edit(Control::RepeatEdit)->selectAll();
         QTest::keyClicks(edit(Control::RepeatEdit), "2");
-        QTest::mouseClick(static_cast<QPushButton*>(w.dlg->control(IDC_SET_REPEAT)),
+        QTest::mouseClick(static_cast<QPushButton*>(w.window->control(IDC_SET_REPEAT)),
                           Qt::LeftButton);
         QCOMPARE(w.prompts.Texts(), std::vector<std::string>{});
         for (const model::SegmentNode* n = w.editor().segments().head(); n != nullptr;
@@ -99,22 +99,22 @@ class LoadTest : public QObject {
         Stage("attributes for every row");
 
         w.prompts.files.push_back(QFile::encodeName(saved).toStdString());
-        w.dlg->command(ID_FILE_SAVE)->trigger();
+        w.window->command(ID_FILE_SAVE)->trigger();
         QVERIFY(QFile::exists(saved));
         w.prompts.answers.push_back(true);  // "是否删除当前内容？"
         w.prompts.files.push_back(QFile::encodeName(saved).toStdString());
-        w.dlg->command(ID_FILE_OPEN)->trigger();
+        w.window->command(ID_FILE_OPEN)->trigger();
         QCOMPARE(w.editor().grid().GetItemCount(), kRows);
         QCOMPARE(w.Cell(kRows - 1, COL_TEXT), RowText(kRows - 1));
         QVERIFY(w.prompts.messages.empty());
         Stage("saved and opened again");
 
-        w.dlg->command(ID_PREVIEW)->trigger();
+        w.window->command(ID_PREVIEW)->trigger();
         QApplication::processEvents();
-        QVERIFY(w.dlg->previewWindow()->isVisible());
+        QVERIFY(w.window->previewWindow()->isVisible());
         Stage("previewed");
 
-        w.dlg->command(ID_PRINT)->trigger();
+        w.window->command(ID_PRINT)->trigger();
         QCOMPARE(w.printer.jobs().size(), std::size_t{1});
         QVERIFY(w.prompts.messages.empty());
         const printing::SimPrinter::Bytes& printed = w.printer.jobs()[0];
@@ -142,7 +142,7 @@ class LoadTest : public QObject {
             QVERIFY(w.editor().grid().GetCheck(row));
         }
         w.prompts.answers.push_back(true);  // "将全部删除选定行，是否继续？"
-        w.dlg->command(ID_DELETE_ROW)->trigger();
+        w.window->command(ID_DELETE_ROW)->trigger();
         QCOMPARE(w.editor().grid().GetItemCount(), kRows / 2);
         r = 0;
         for (const model::SegmentNode* n = w.editor().segments().head(); n != nullptr;
@@ -159,7 +159,7 @@ class LoadTest : public QObject {
 
   private:
     static QComboBox* Box(const testing::Window& w, Control id) {
-        return static_cast<QComboBox*>(w.dlg->control(static_cast<int>(id)));
+        return static_cast<QComboBox*>(w.window->control(static_cast<int>(id)));
     }
 };
 

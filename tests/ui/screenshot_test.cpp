@@ -11,11 +11,11 @@
 #include <algorithm>
 
 #include "text/gbk.h"
-#include "ui/aids/NumSet.h"
+#include "ui/aids/SerialNumberDialog.h"
+#include "ui/editor/Application.h"
 #include "ui/editor/QtPrompts.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -25,7 +25,7 @@ namespace {
 void TypeRows(testing::Window& w, const QStringList& rows) {
     for (int i = 0; i < rows.size(); ++i) {
         if (w.grid()->model()->rowCount() <= i) {
-            w.dlg->command(ID_ADD_ROW)->trigger();
+            w.window->command(ID_ADD_ROW)->trigger();
         }
         w.ClickCell(i, editor::COL_TEXT);
         QVERIFY(w.Editor() != nullptr);
@@ -41,7 +41,7 @@ void Save(testing::Window& w, const char* name) {
     const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
     const QString path =
         dir + QStringLiteral("/qvprt-") + QString::fromLatin1(name) + QStringLiteral(".png");
-    const QImage shot = w.dlg->grab().toImage();
+    const QImage shot = w.window->grab().toImage();
     QCOMPARE(shot.size(), QSize(1280, 800));
     QVERIFY(shot.save(path));
     qInfo("screenshot: %s", qPrintable(path));
@@ -52,8 +52,8 @@ class ScreenshotTest : public QObject {
   private slots:
     void mainWindowWithTypedRows() {
         testing::Window w;
-        w.dlg->setWindowState(Qt::WindowNoState);
-        w.dlg->resize(1280, 800);
+        w.window->setWindowState(Qt::WindowNoState);
+        w.window->resize(1280, 800);
         const QStringList rows = {QStringLiteral("L1-101"), QStringLiteral("电源 A相"),
                                   QStringLiteral("N-PE 接地"), QStringLiteral("KM1:13")};
         TypeRows(w, rows);
@@ -64,14 +64,14 @@ class ScreenshotTest : public QObject {
     // it is now, not as it was at the command.
     void previewAfterLaterEdits() {
         testing::Window w;
-        w.dlg->setWindowState(Qt::WindowNoState);
-        w.dlg->resize(1280, 800);
+        w.window->setWindowState(Qt::WindowNoState);
+        w.window->resize(1280, 800);
         TypeRows(w, {QStringLiteral("L1-101"), QStringLiteral("L1-102")});
-        w.dlg->command(ID_PREVIEW)->trigger();
+        w.window->command(ID_PREVIEW)->trigger();
         TypeRows(w, {QStringLiteral("L1-101"), QStringLiteral("改 102"), QStringLiteral("新 103"),
                      QStringLiteral("新 104")});
         QApplication::processEvents();
-        QCOMPARE(w.dlg->previewWindow()->picture()->previewLayout().segments().size(),
+        QCOMPARE(w.window->previewWindow()->picture()->previewLayout().segments().size(),
                  std::size_t{4});
         Save(w, "preview-after-edits");
     }
@@ -94,15 +94,15 @@ class ScreenshotTest : public QObject {
         };
         for (const auto& c : cases) {
             testing::Window w;
-            w.dlg->setWindowState(Qt::WindowNoState);
-            w.dlg->resize(1280, 800);
+            w.window->setWindowState(Qt::WindowNoState);
+            w.window->resize(1280, 800);
             w.prompts.files.push_back(QFile::encodeName(samples + QStringLiteral("/spreadsheets/") +
                                                         QString::fromLatin1(c.file))
                                           .toStdString());
-            w.dlg->command(ID_EXCEL_IMPORT)->trigger();
+            w.window->command(ID_EXCEL_IMPORT)->trigger();
             QVERIFY(!w.prompts.unexpected);
             QCOMPARE(w.grid()->model()->rowCount(), c.rows);
-            w.dlg->command(ID_PREVIEW)->trigger();
+            w.window->command(ID_PREVIEW)->trigger();
             Save(w, c.shot);
         }
     }
@@ -111,7 +111,7 @@ class ScreenshotTest : public QObject {
     // texts do not run into each other.
     void messageBoxAndSerialDialog() {
         testing::Window w;
-        QtPrompts prompts(w.dlg.get());
+        QtPrompts prompts(w.window.get());
         const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
         QTimer::singleShot(200, [&dir] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -124,7 +124,7 @@ class ScreenshotTest : public QObject {
         prompts.ShowMessage(text::gbk("输入内容超长！"), text::gbk("提示"),
                             editor::MessageIcon::None);
 
-        CNumSet serial(editor::SerialChoice{}, w.dlg.get());
+        SerialNumberDialog serial(editor::SerialChoice{}, w.window.get());
         serial.show();
         QApplication::processEvents();
         QVERIFY(serial.grab().toImage().save(dir + QStringLiteral("/qvprt-serial-dialog.png")));
@@ -141,7 +141,7 @@ class ScreenshotTest : public QObject {
     // translation, the first filter lists both kinds of file.
     void openDialogInChinese() {
         testing::Window w;
-        QtPrompts prompts(w.dlg.get());
+        QtPrompts prompts(w.window.get());
         editor::FileChooser chooser;
         chooser.filter =
             text::gbk("QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
@@ -175,13 +175,13 @@ class ScreenshotTest : public QObject {
     // shown in the grid from our font; the last row stays open in the cell editor.
     void gridWithSymbolsAndMarks() {
         testing::Window w;
-        w.dlg->setWindowState(Qt::WindowNoState);
-        w.dlg->resize(1280, 800);
+        w.window->setWindowState(Qt::WindowNoState);
+        w.window->resize(1280, 800);
         TypeRows(w, {QString::fromUtf16(u"\uE000PE 接地"), QString::fromUtf16(u"X\uE0512 Y\uE052a"),
                      QString::fromUtf16(u"\uE002\uE013 \uE020 \uE01F"),
                      QString::fromUtf16(u"220V \uE030 \uE02D \uE032"),
                      QString::fromUtf16(u"\uE040 \uE044\uE04B\uE04C")});
-        w.dlg->command(ID_PREVIEW)->trigger();
+        w.window->command(ID_PREVIEW)->trigger();
         w.ClickCell(4, editor::COL_TEXT);
         QVERIFY(w.Editor() != nullptr);
         Save(w, "symbols-grid");
@@ -192,7 +192,7 @@ class ScreenshotTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::ScreenshotTest test;
     return QTest::qExec(&test, argc, argv);
 }

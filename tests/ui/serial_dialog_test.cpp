@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/aids/NumSet.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/grid/MyEdit.h"
+#include "ui/aids/SerialNumberDialog.h"
+#include "ui/editor/Application.h"
+#include "ui/grid/FilteredEdit.h"
 
 namespace qvprt::ui {
 namespace {
@@ -27,7 +27,7 @@ class SerialDialogTest : public QObject {
     Q_OBJECT
   private slots:
     void opensOnTheStoredRange() {
-        CNumSet dlg(Stored(SerialType::Upper, "B", "F"));
+        SerialNumberDialog dlg(Stored(SerialType::Upper, "B", "F"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("设置序号"));
         // Wider than the template's 210 units, so "0-999" has room (238 units of 1.5 px).
         QCOMPARE(dlg.size(), QSize(357, 159));
@@ -37,14 +37,14 @@ class SerialDialogTest : public QObject {
         QCOMPARE(dlg.rangeLabel()->text(), QStringLiteral("共5个：B, C, … F"));
         QCOMPARE(dlg.palette().color(QPalette::Window), QColor(242, 243, 246));
 
-        CNumSet fresh(SerialChoice{});
+        SerialNumberDialog fresh(SerialChoice{});
         QVERIFY(fresh.radio(SerialType::Natural)->isChecked());
         QCOMPARE(fresh.startEdit()->maxLength(), 3);
         QCOMPARE(fresh.rangeLabel()->text(), QString());
     }
 
     void typeChangeEmptiesTheEditsAndSetsTheirMode() {
-        CNumSet dlg(Stored(SerialType::Natural, "7", "12"));
+        SerialNumberDialog dlg(Stored(SerialType::Natural, "7", "12"));
         dlg.show();
         QTest::mouseClick(dlg.radio(SerialType::Lower), Qt::LeftButton);
         QCOMPARE(dlg.startEdit()->text(), QString());
@@ -58,7 +58,7 @@ class SerialDialogTest : public QObject {
     }
 
     void okRefusesAnEmptyEditAndRewritesANaturalStart() {
-        CNumSet dlg(SerialChoice{});
+        SerialNumberDialog dlg(SerialChoice{});
         dlg.show();
         QTest::keyClicks(dlg.endEdit(), QStringLiteral("12"));
         QString shown;
@@ -77,7 +77,7 @@ class SerialDialogTest : public QObject {
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.choice(), Stored(SerialType::Natural, "7", "12"));
         const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-        CNumSet look(Stored(SerialType::Padded, "1", "12"));
+        SerialNumberDialog look(Stored(SerialType::Padded, "1", "12"));
         look.show();
         QApplication::processEvents();
         QVERIFY(look.grab().toImage().save(dir + QStringLiteral("/qvprt-serial-dialog.png")));
@@ -88,7 +88,7 @@ class SerialDialogTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::SerialDialogTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/editor/QvprtTestApp.h"
+#include "ui/editor/Application.h"
 #include "ui/symbol_font.h"
 
 namespace qvprt::ui {
@@ -112,7 +112,7 @@ class SymbolFontTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::SymbolFontTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -9,27 +9,27 @@
 #include <QToolTip>
 
 #include "editor/fake_ports.h"
-#include "ui/aids/Dqfh.h"
+#include "ui/aids/SymbolPickerDialog.h"
+#include "ui/editor/Application.h"
+#include "ui/editor/MainWindow.h"
 #include "ui/editor/QtPrompts.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/editor/QvprtTestDlg.h"
 #include "ui/symbol_font.h"
 
 namespace qvprt::ui {
 namespace {
 
 // The centre of the picture's cell for table entry i.
-QPoint CellCentre(const CDqfh& dlg, int entry) {
+QPoint CellCentre(const SymbolPickerDialog& dlg, int entry) {
     const editor::PictureRect r = dlg.PictureRect();
     const int cw = r.width / 16, ch = r.height / 5;
     return {r.left + (entry % 16) * cw + cw / 2, r.top + (entry / 16) * ch + ch / 2};
 }
 
-void DoubleClick(CDqfh& dlg, QPoint at) {
+void DoubleClick(SymbolPickerDialog& dlg, QPoint at) {
     QTest::mouseDClick(&dlg, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-QString Shown(const CDqfh& dlg) {
+QString Shown(const SymbolPickerDialog& dlg) {
     return dlg.edit()->text();
 }
 
@@ -37,7 +37,7 @@ class SymbolPickerTest : public QObject {
     Q_OBJECT
   private slots:
     void templateLayout() {
-        CDqfh dlg;
+        SymbolPickerDialog dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("选择电气符号(双击选择符号)"));
         QCOMPARE(dlg.size(), QSize(629, 269));
         QCOMPARE(dlg.picture()->geometry(), QRect(3, 3, 626, 212));
@@ -53,7 +53,7 @@ class SymbolPickerTest : public QObject {
     }
 
     void doubleClicksCollectAndReselectEmpties() {
-        CDqfh dlg;
+        SymbolPickerDialog dlg;
         dlg.show();
         DoubleClick(dlg, CellCentre(dlg, 2));
         DoubleClick(dlg, CellCentre(dlg, 2));
@@ -77,7 +77,7 @@ class SymbolPickerTest : public QObject {
     }
 
     void cancelEnds() {
-        CDqfh dlg;
+        SymbolPickerDialog dlg;
         dlg.show();
         DoubleClick(dlg, CellCentre(dlg, 0));
         QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
@@ -96,7 +96,7 @@ class SymbolPickerTest : public QObject {
     void tooltipNamesTheSymbol() {
         QFETCH(int, entry);
         QFETCH(QString, name);
-        CDqfh dlg;
+        SymbolPickerDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         const QPoint at = CellCentre(dlg, entry);
@@ -111,7 +111,7 @@ class SymbolPickerTest : public QObject {
         QWidget owner;
         QtPrompts prompts(&owner);
         QTimer::singleShot(0, this, [] {
-            auto* dlg = qobject_cast<CDqfh*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<SymbolPickerDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg != nullptr);
             QCOMPARE(dlg->edit()->text(), QString());
             DoubleClick(*dlg, CellCentre(*dlg, 64));
@@ -120,7 +120,7 @@ class SymbolPickerTest : public QObject {
         });
         QCOMPARE(prompts.ChooseSymbols(), std::optional<std::string>("\xAA\xE1\xAA\xA2"));
         QTimer::singleShot(0, this, [] {
-            auto* dlg = qobject_cast<CDqfh*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<SymbolPickerDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg != nullptr);
             QCOMPARE(dlg->edit()->text(), QString());
             DoubleClick(*dlg, CellCentre(*dlg, 64));
@@ -134,11 +134,11 @@ class SymbolPickerTest : public QObject {
     void toolbarButtonRunsThePicker() {
         printing::SimPrinter printer;
         editor::testing::FakeClock clock;
-        CQvprtTestDlg window(printer, nullptr, &clock);
+        MainWindow window(printer, nullptr, &clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTimer::singleShot(0, this, [] {
-            auto* dlg = qobject_cast<CDqfh*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<SymbolPickerDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg != nullptr);
             DoubleClick(*dlg, CellCentre(*dlg, 0));
             DoubleClick(*dlg, CellCentre(*dlg, 76));
@@ -150,7 +150,7 @@ class SymbolPickerTest : public QObject {
     }
 
     void screenshot() {
-        CDqfh dlg;
+        SymbolPickerDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         for (int entry : {0, 2, 31, 48, 64, 76}) {
@@ -168,7 +168,7 @@ class SymbolPickerTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::SymbolPickerTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "editor/fake_ports.h"
-#include "ui/editor/QvprtTestDlg.h"
+#include "ui/editor/MainWindow.h"
 
 namespace qvprt::ui::testing {
 
@@ -53,20 +53,20 @@ struct Window {
     editor::testing::FakePrompts prompts;
     printing::SimPrinter printer;
     editor::testing::FakeClock clock;
-    std::unique_ptr<CQvprtTestDlg> dlg;
+    std::unique_ptr<MainWindow> window;
 
     explicit Window(bool printer_present = true) {
         printer.behaviour.present = printer_present;
-        dlg = std::make_unique<CQvprtTestDlg>(printer, &prompts, &clock);
-        dlg->show();
-        QApplication::setActiveWindow(dlg.get());
-        (void)QTest::qWaitForWindowActive(dlg.get());
+        window = std::make_unique<MainWindow>(printer, &prompts, &clock);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
     }
-    CMyListCtrl* grid() const { return dlg->grid(); }
-    editor::Editor& editor() const { return dlg->editor(); }
+    SegmentGridView* grid() const { return window->grid(); }
+    editor::Editor& editor() const { return window->editor(); }
     QString Cell(int row, int column) const {
         return QString::fromStdString(
-            text::gbk_to_utf8(dlg->editor().grid().GetItemText(row, column)));
+            text::gbk_to_utf8(window->editor().grid().GetItemText(row, column)));
     }
     QRect CellRect(int row, int column) const {
         return grid()->visualRect(grid()->model()->index(row, column));
@@ -75,7 +75,7 @@ struct Window {
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           CellRect(row, column).center());
     }
-    CInPlaceEdit* Editor() const { return grid()->openEditor(); }
+    CellEditor* Editor() const { return grid()->openEditor(); }
 };
 
 }  // namespace qvprt::ui::testing

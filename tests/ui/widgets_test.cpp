@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "editor/editor_access.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/grid/MyEdit.h"
-#include "ui/preview/MyState.h"
+#include "ui/editor/Application.h"
+#include "ui/grid/FilteredEdit.h"
+#include "ui/preview/StatusWindow.h"
 #include "ui/style.h"
 #include "ui_helpers.h"
 
@@ -16,7 +16,7 @@ namespace {
 class WidgetsTest : public QObject {
     Q_OBJECT
   private slots:
-    void myEditFiltersAndCase_data() {
+    void filteredEditFiltersAndCase_data() {
         QTest::addColumn<int>("filter");
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("letterCase");
@@ -37,16 +37,16 @@ class WidgetsTest : public QObject {
         QTest::newRow("no filter") << 0 << 0 << 0 << "a1中."
                                    << "a1中.";
     }
-    void myEditFiltersAndCase() {
+    void filteredEditFiltersAndCase() {
         QFETCH(int, filter);
         QFETCH(int, limit);
         QFETCH(int, letterCase);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        CMyEdit edit;
-        if (filter == CMyEdit::FILTER_DIGITS) {
+        FilteredEdit edit;
+        if (filter == FilteredEdit::FILTER_DIGITS) {
             edit.SetDigitsMode(limit);
-        } else if (filter == CMyEdit::FILTER_LETTERS) {
+        } else if (filter == FilteredEdit::FILTER_LETTERS) {
             edit.SetLettersMode(limit, letterCase);
         }
         testing::Type(&edit, typed);
@@ -70,8 +70,8 @@ class WidgetsTest : public QObject {
         editor::testing::Grid(w.editor()).SetHeaderCheckState(editor::COL_CHECK, state);
         QHeaderView* h = w.grid()->horizontalHeader();
         const QImage img = h->grab().toImage();
-        const int left = CMyHeaderCtrl::kMargin;
-        const int top = (h->height() - CMyHeaderCtrl::kBoxSize) / 2;
+        const int left = GridHeader::kMargin;
+        const int top = (h->height() - GridHeader::kBoxSize) / 2;
         const QColor outline(51, 102, 153), tick(51, 153, 51);
         QCOMPARE(img.pixelColor(left, top + 6) == outline, state != 0);
         QCOMPARE(img.pixelColor(left + 12, top + 6) == outline, state != 0);
@@ -86,7 +86,7 @@ class WidgetsTest : public QObject {
     }
 
     void statusWindowAnswers() {
-        CMyState s;
+        StatusWindow s;
         QCOMPARE(s.statusText(), QStringLiteral("正在处理打印数据..."));
         QVERIFY(s.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(s.windowFlags() & Qt::FramelessWindowHint);
@@ -101,27 +101,27 @@ class WidgetsTest : public QObject {
         s.ShowContinueCancel(true);
         QVERIFY(s.continueButton()->isVisible());
         QVERIFY(s.cancelButton()->isVisible());
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_NONE));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_NONE));
         QTest::mouseClick(s.continueButton(), Qt::LeftButton);
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_CONTINUE));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_CONTINUE));
         QVERIFY(s.continueButton()->isHidden());
         // Still "shown" for the window: asking again changes nothing until it is withdrawn.
         s.ShowContinueCancel(true);
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_CONTINUE));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_CONTINUE));
         QVERIFY(s.continueButton()->isHidden());
         s.ShowContinueCancel(false);
         s.ShowContinueCancel(true);
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_NONE));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_NONE));
 
         QTest::keyClick(&s, Qt::Key_Escape);
         QVERIFY(s.isVisible());
         QTest::mouseClick(s.cancelButton(), Qt::LeftButton);
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_CANCEL));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_CANCEL));
         QVERIFY(!s.isVisible());
 
         s.show();
         s.ShowCancelOnly(true);
-        QCOMPARE(s.GetAnswer(), int(CMyState::ANSWER_AUTO));
+        QCOMPARE(s.GetAnswer(), int(StatusWindow::ANSWER_AUTO));
         QVERIFY(s.continueButton()->isHidden());
         QVERIFY(s.cancelButton()->isVisible());
     }
@@ -131,7 +131,7 @@ class WidgetsTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::WidgetsTest test;
     return QTest::qExec(&test, argc, argv);
 }

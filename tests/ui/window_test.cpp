@@ -19,12 +19,12 @@
 
 #include "files/job_file.h"
 #include "text/gbk.h"
-#include "ui/editor/AboutDlg.h"
-#include "ui/editor/QvprtTestApp.h"
-#include "ui/grid/InPlaceEdit.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyState.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/editor/AboutDialog.h"
+#include "ui/editor/Application.h"
+#include "ui/grid/CellEditor.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
+#include "ui/preview/StatusWindow.h"
 #include "ui/style.h"
 #include "ui_helpers.h"
 
@@ -40,7 +40,7 @@ class WindowTest : public QObject {
     std::unique_ptr<testing::Window> w;
 
     QComboBox* Box(Control id) const {
-        return static_cast<QComboBox*>(w->dlg->control(static_cast<int>(id)));
+        return static_cast<QComboBox*>(w->window->control(static_cast<int>(id)));
     }
     QStringList Entries(Control id) const {
         QStringList v;
@@ -52,7 +52,7 @@ class WindowTest : public QObject {
     void Pick(Control id, int position) const { testing::Pick(Box(id), position); }
     void AddRows(int n) const {
         for (int i = 0; i < n; ++i) {
-            w->dlg->command(ID_ADD_ROW)->trigger();
+            w->window->command(ID_ADD_ROW)->trigger();
         }
     }
     void ClickHeader(int section) const { testing::ClickHeader(w->grid(), section); }
@@ -69,7 +69,7 @@ class WindowTest : public QObject {
         w = std::make_unique<testing::Window>();
         new QAbstractItemModelTester(w->grid()->model(),
                                      QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     w->dlg.get());
+                                     w->window.get());
     }
     void cleanup() { w.reset(); }
 
@@ -102,7 +102,7 @@ class WindowTest : public QObject {
         QCOMPARE(Entries(Control::Decoration), QStringList({"无修饰", "边  框", "下划线"}));
 
         auto radio = [this](Control id) {
-            return static_cast<QRadioButton*>(w->dlg->control(static_cast<int>(id)));
+            return static_cast<QRadioButton*>(w->window->control(static_cast<int>(id)));
         };
         QVERIFY(radio(Control::LocalFont)->isChecked());
         QVERIFY(!radio(Control::ExternalFont)->isChecked());
@@ -112,19 +112,19 @@ class WindowTest : public QObject {
         QVERIFY(radio(Control::FixedLength)->isChecked());
         QVERIFY(radio(Control::FixedLength)->isHidden());
         auto edit = [this](Control id) {
-            return static_cast<QLineEdit*>(w->dlg->control(static_cast<int>(id)))->text();
+            return static_cast<QLineEdit*>(w->window->control(static_cast<int>(id)))->text();
         };
         QCOMPARE(edit(Control::LengthEdit), QStringLiteral("20"));
         QCOMPARE(edit(Control::RepeatEdit), QStringLiteral("1"));
         QCOMPARE(edit(Control::CopiesEdit), QStringLiteral("1"));
-        QVERIFY(w->dlg->control(IDC_SERIAL)->isEnabled());
-        QVERIFY(w->dlg->control(IDC_FONT_LIBRARY)->isHidden());
+        QVERIFY(w->window->control(IDC_SERIAL)->isEnabled());
+        QVERIFY(w->window->control(IDC_FONT_LIBRARY)->isHidden());
     }
 
     void toolbarHasTwelveButtonsInOrder() {
         QStringList shown;
         QStringList disabled;
-        for (QAction* a : w->dlg->toolbar()->actions()) {
+        for (QAction* a : w->window->toolbar()->actions()) {
             if (a->isSeparator()) {
                 shown << "|";
                 continue;
@@ -133,7 +133,7 @@ class WindowTest : public QObject {
             if (!a->isEnabled()) {
                 disabled << a->text();
             }
-            QWidget* b = w->dlg->toolbar()->widgetForAction(a);
+            QWidget* b = w->window->toolbar()->widgetForAction(a);
             QCOMPARE(b->size(), QSize(72, 72));
             QCOMPARE(static_cast<QToolButton*>(b)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QVERIFY(!a->icon().isNull());
@@ -142,13 +142,13 @@ class WindowTest : public QObject {
                                      "增加一行", "删除一行", "|", "上标", "下标", "|", "打印预览",
                                      "打印", "|", "电气符号", "|", "退出"}));
         QCOMPARE(disabled, QStringList());
-        QCOMPARE(w->dlg->toolbar()->iconSize(), QSize(32, 32));
+        QCOMPARE(w->window->toolbar()->iconSize(), QSize(32, 32));
     }
 
     void clickOnATextCellOpensTheEditorOverIt() {
         AddRows(2);
         w->ClickCell(1, COL_TEXT);
-        CInPlaceEdit* e = w->Editor();
+        CellEditor* e = w->Editor();
         QVERIFY(e != nullptr);
         QCOMPARE(e->row(), 1);
         QCOMPARE(e->column(), COL_TEXT);
@@ -162,15 +162,15 @@ class WindowTest : public QObject {
     }
 
     void editorOnAColumnScrolledOutOfViewScrollsItBackFirst() {
-        w->dlg->setWindowState(Qt::WindowNoState);
-        w->dlg->resize(w->dlg->minimumSize());
+        w->window->setWindowState(Qt::WindowNoState);
+        w->window->resize(w->window->minimumSize());
         w->grid()->setColumnWidth(COL_TEXT, 900);  // wider than the grid
         QApplication::processEvents();
         QScrollBar* bar = w->grid()->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QVERIFY(w->grid()->columnViewportPosition(COL_TEXT) < 0);
-        CInPlaceEdit* e = w->grid()->OpenCellEditor(0, COL_TEXT);
+        CellEditor* e = w->grid()->OpenCellEditor(0, COL_TEXT);
         QVERIFY(e != nullptr);
         QCOMPARE(w->grid()->columnViewportPosition(COL_TEXT), 0);
         QCOMPARE(e->geometry().left(), 4);
@@ -207,8 +207,8 @@ class WindowTest : public QObject {
     }
     void clickOutsideTheCellsSendsNothing() {
         QFETCH(bool, rightOfColumns);
-        w->dlg->setWindowState(Qt::WindowNoState);
-        w->dlg->resize(1280, 800);
+        w->window->setWindowState(Qt::WindowNoState);
+        w->window->resize(1280, 800);
         AddRows(1);
         const QRect last = w->CellRect(0, kGridColumns - 1);
         QVERIFY(last.right() + 20 < w->grid()->viewport()->width());
@@ -235,7 +235,7 @@ class WindowTest : public QObject {
         QCOMPARE(w->Editor()->row(), 1);
         QCOMPARE(w->Editor()->column(), COL_TEXT);
         QCOMPARE(w->editor().current_row(), 1);
-        QCOMPARE(w->dlg->isVisible(), true);  // Enter never reaches the dialog
+        QCOMPARE(w->window->isVisible(), true);  // Enter never reaches the dialog
     }
 
     void enterOnTheLastRowAddsARow() {
@@ -260,36 +260,36 @@ class WindowTest : public QObject {
         QTest::keyClick(w->Editor(), Qt::Key_Escape);
         QVERIFY(w->Editor() == nullptr);
         QCOMPARE(w->Cell(0, COL_TEXT), QStringLiteral("X1"));
-        QVERIFY(w->dlg->isVisible());
+        QVERIFY(w->window->isVisible());
         QVERIFY(w->prompts.messages.empty());
     }
 
     // A typed job survives Escape in the window, and the close box asks before it goes.
     void escapeAndTheCloseBoxKeepAnUnsavedJob() {
-        QVERIFY(!w->dlg->isWindowModified());
+        QVERIFY(!w->window->isWindowModified());
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("A1"));
         QTest::keyClick(w->Editor(), Qt::Key_Return);
         QTest::keyClick(w->Editor(), Qt::Key_Escape);  // leaves the cell editor
         QVERIFY(w->Editor() == nullptr);
         QTest::keyClick(w->grid(), Qt::Key_Escape);  // the window stays
-        QTest::keyClick(w->dlg.get(), Qt::Key_Escape);
-        QVERIFY(w->dlg->isVisible());
-        QVERIFY(w->dlg->isWindowModified());
-        QCOMPARE(w->dlg->windowHandle()->title(), QStringLiteral("QvprtTest*"));
+        QTest::keyClick(w->window.get(), Qt::Key_Escape);
+        QVERIFY(w->window->isVisible());
+        QVERIFY(w->window->isWindowModified());
+        QCOMPARE(w->window->windowHandle()->title(), QStringLiteral("QvprtTest*"));
         QVERIFY(w->prompts.questions.empty());
 
         w->prompts.three_way = {Answer::Cancel};
-        QVERIFY(!w->dlg->close());
-        QVERIFY(w->dlg->isVisible());
+        QVERIFY(!w->window->close());
+        QVERIFY(w->window->isVisible());
         QCOMPARE(w->prompts.questions.size(), std::size_t{1});
         QCOMPARE(w->prompts.questions[0].text, std::string("当前内容尚未保存，是否保存？"));
         QCOMPARE(w->Cell(0, COL_TEXT), QStringLiteral("A1"));
 
         w->prompts.three_way = {Answer::No};
-        QVERIFY(w->dlg->close());
-        QVERIFY(!w->dlg->isVisible());
-        QCOMPARE(w->dlg->result(), int(QDialog::Rejected));
+        QVERIFY(w->window->close());
+        QVERIFY(!w->window->isVisible());
+        QCOMPARE(w->window->result(), int(QDialog::Rejected));
         QVERIFY(!w->prompts.unexpected);
     }
 
@@ -308,11 +308,11 @@ class WindowTest : public QObject {
         QVERIFY(w->Editor() == nullptr);
         QCOMPARE(w->editor().grid().GetItemCount(), 1);
         QCOMPARE(w->Cell(0, COL_TEXT), QString());
-        QVERIFY(!w->dlg->isWindowModified());
+        QVERIFY(!w->window->isWindowModified());
         QTest::keyClick(w->grid(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(w->Cell(0, COL_TEXT), QStringLiteral("A1"));
         QCOMPARE(w->editor().grid().GetItemCount(), 2);
-        QVERIFY(w->dlg->isWindowModified());
+        QVERIFY(w->window->isWindowModified());
         QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w->Cell(0, COL_TEXT), QStringLiteral("A1"));
@@ -372,7 +372,7 @@ class WindowTest : public QObject {
 
     void editorBoundIsFiftyGbkBytesAndDropsUncodedCharacters() {
         w->ClickCell(0, COL_TEXT);
-        CInPlaceEdit* e = w->Editor();
+        CellEditor* e = w->Editor();
         // Thai has no GBK code: dropped like a filtered character.
         Type(e, QStringLiteral("ก") + QString(26, QChar(0x4E2D)));
         QCOMPARE(e->text(), QString(25, QChar(0x4E2D)));
@@ -402,7 +402,7 @@ class WindowTest : public QObject {
 
     void editorWidensToTheGridsEdgeAndNeverNarrows() {
         w->ClickCell(0, COL_TEXT2);
-        CInPlaceEdit* e = w->Editor();
+        CellEditor* e = w->Editor();
         const int left = e->geometry().left();
         int last = e->width();
         for (int i = 0; i < 24; ++i) {
@@ -498,7 +498,7 @@ class WindowTest : public QObject {
                               {Qt::Key_Tab, int(Control::Material)}};
         for (const Step& s : steps) {
             QTest::keyClick(QApplication::focusWidget(), s.key);
-            QCOMPARE(QApplication::focusWidget(), w->dlg->control(s.focus));
+            QCOMPARE(QApplication::focusWidget(), w->window->control(s.focus));
         }
         const QColor elsewhere = w->grid()->viewport()->grab().toImage().pixelColor(in_row);
         QVERIFY(focused != elsewhere);
@@ -506,13 +506,13 @@ class WindowTest : public QObject {
         QCOMPARE(w->editor().current_row(), 1);
 
         // From the first box, Tab visits every control that takes the focus once and comes back.
-        w->dlg->control(int(Control::Material))->setFocus();
+        w->window->control(int(Control::Material))->setFocus();
         QSet<QWidget*> seen;
         for (int i = 0; i < 40 && !seen.contains(QApplication::focusWidget()); ++i) {
             seen.insert(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), w->dlg->control(int(Control::Material)));
+        QCOMPARE(QApplication::focusWidget(), w->window->control(int(Control::Material)));
         QVERIFY(seen.contains(w->grid()));
         QCOMPARE(seen.size(), 21);
     }
@@ -525,7 +525,7 @@ class WindowTest : public QObject {
     }
     void lengthAndRepeatEditsTakeDigitsOnly() {
         QFETCH(int, edit);
-        auto* e = static_cast<QLineEdit*>(w->dlg->control(edit));
+        auto* e = static_cast<QLineEdit*>(w->window->control(edit));
         e->setFocus();
         e->selectAll();
         Type(e, QStringLiteral("1a-2.+3 中x"));
@@ -561,7 +561,7 @@ class WindowTest : public QObject {
     void contextMenuKeepsTheEditorOpen() {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("AB"));
-        QPointer<CInPlaceEdit> e = w->Editor();
+        QPointer<CellEditor> e = w->Editor();
         QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                      e->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(e.data(), &menu_event);
@@ -617,7 +617,7 @@ class WindowTest : public QObject {
             {Control::ExternalFont, Control::LocalFont},
         };
         auto radio = [this](Control id) {
-            return static_cast<QRadioButton*>(w->dlg->control(static_cast<int>(id)));
+            return static_cast<QRadioButton*>(w->window->control(static_cast<int>(id)));
         };
         for (const auto& [a, b] : pairs) {
             for (Control clicked : {a, a, b, b}) {
@@ -634,7 +634,8 @@ class WindowTest : public QObject {
         w->ClickCell(1, COL_NUMBER);
         Pick(Control::FontSize, 2);  // scope: this row and those below
         QCOMPARE(Column(COL_FONTSIZE), QStringList({"0", "2", "2"}));
-        QTest::mouseClick(w->dlg->control(static_cast<int>(Control::CurrentOnly)), Qt::LeftButton);
+        QTest::mouseClick(w->window->control(static_cast<int>(Control::CurrentOnly)),
+                          Qt::LeftButton);
         QVERIFY(w->editor().controls().current_only);
         w->ClickCell(0, COL_NUMBER);
         Pick(Control::FontSize, 1);
@@ -647,42 +648,42 @@ class WindowTest : public QObject {
 
     void exitWithAnEmptyLengthBoxStaysOpen() {
         auto* length =
-            static_cast<QLineEdit*>(w->dlg->control(static_cast<int>(Control::LengthEdit)));
+            static_cast<QLineEdit*>(w->window->control(static_cast<int>(Control::LengthEdit)));
         length->setFocus();
         length->selectAll();
         QTest::keyClick(length, Qt::Key_Backspace);
         QTest::keyClick(length, Qt::Key_Return);  // Enter in a box does not close the window
-        QVERIFY(w->dlg->isVisible());
-        w->dlg->command(ID_EXIT)->trigger();
+        QVERIFY(w->window->isVisible());
+        w->window->command(ID_EXIT)->trigger();
         QCOMPARE(w->prompts.Texts(), std::vector<std::string>({"请键入一个整数。"}));
-        QVERIFY(w->dlg->isVisible());
+        QVERIFY(w->window->isVisible());
         QVERIFY(length->hasFocus());
         length->selectAll();
         QTest::keyClicks(length, "30");
-        w->dlg->command(ID_EXIT)->trigger();
-        QVERIFY(!w->dlg->isVisible());
-        QCOMPARE(w->dlg->result(), int(QDialog::Accepted));
+        w->window->command(ID_EXIT)->trigger();
+        QVERIFY(!w->window->isVisible());
+        QCOMPARE(w->window->result(), int(QDialog::Accepted));
         QCOMPARE(w->editor().length_edit_value(), 30);
-        QVERIFY(!w->dlg->StatusExists());
+        QVERIFY(!w->window->StatusExists());
     }
 
     void resizingStretchesTheGridAndTheBottomStrip() {
-        w->dlg->setWindowState(Qt::WindowNoState);
-        w->dlg->resize(900, 760);
+        w->window->setWindowState(Qt::WindowNoState);
+        w->window->resize(900, 760);
         QWidget* grid = w->grid();
-        QWidget* strip = w->dlg->control(IDC_BOTTOM_STRIP);
+        QWidget* strip = w->window->control(IDC_BOTTOM_STRIP);
         const QRect g = grid->geometry();
         const QRect s = strip->geometry();
-        w->dlg->resize(1100, 800);
+        w->window->resize(1100, 800);
         QCOMPARE(grid->geometry().topLeft(), g.topLeft());
         QCOMPARE(grid->height(), g.height());
         QCOMPARE(grid->geometry().right() + 1, 1100 - 5);
         QCOMPARE(strip->geometry().topLeft(), s.topLeft());
         QCOMPARE(strip->geometry().right() + 1, 1100 - 5);
-        QCOMPARE(strip->geometry().bottom() + 1, 800 - 5 - CQvprtTestDlg::kSummaryLine);
-        QCOMPARE(w->dlg->toolbar()->width(), 1100);
+        QCOMPARE(strip->geometry().bottom() + 1, 800 - 5 - MainWindow::kSummaryLine);
+        QCOMPARE(w->window->toolbar()->width(), 1100);
         // The summary line fills the room between the strip and the margin.
-        const QRect line = w->dlg->summaryLine()->geometry();
+        const QRect line = w->window->summaryLine()->geometry();
         QCOMPARE(line.top(), strip->geometry().bottom() + 1);
         QCOMPARE(line.left(), strip->geometry().left());
         QCOMPARE(line.right(), strip->geometry().right());
@@ -691,31 +692,31 @@ class WindowTest : public QObject {
 
     // Without a window manager a window keeps whatever size it asked for.
     void windowNotMaximisedTakesTheScreensFreeArea() {
-        w->dlg->setWindowState(Qt::WindowNoState);
-        w->dlg->setGeometry(30, 40, 500, 400);
-        w->dlg->FillScreenUnlessMaximised();
-        const QRect area = w->dlg->screen()->availableGeometry();
-        QCOMPARE(w->dlg->frameGeometry(), area);
-        QWidget* strip = w->dlg->control(IDC_BOTTOM_STRIP);
-        QCOMPARE(strip->geometry().right() + 1, w->dlg->width() - 5);
+        w->window->setWindowState(Qt::WindowNoState);
+        w->window->setGeometry(30, 40, 500, 400);
+        w->window->FillScreenUnlessMaximised();
+        const QRect area = w->window->screen()->availableGeometry();
+        QCOMPARE(w->window->frameGeometry(), area);
+        QWidget* strip = w->window->control(IDC_BOTTOM_STRIP);
+        QCOMPARE(strip->geometry().right() + 1, w->window->width() - 5);
         // Once it covers the area nothing moves.
-        w->dlg->FillScreenUnlessMaximised();
-        QCOMPARE(w->dlg->frameGeometry(), area);
+        w->window->FillScreenUnlessMaximised();
+        QCOMPARE(w->window->frameGeometry(), area);
     }
 
     // Every radio and label of a group box shows its whole text inside the box's frame.
     void textsStayInsideTheirGroupBoxes() {
-        const auto groups = w->dlg->findChildren<QGroupBox*>();
+        const auto groups = w->window->findChildren<QGroupBox*>();
         QList<QWidget*> texts;
-        for (QRadioButton* r : w->dlg->findChildren<QRadioButton*>()) {
+        for (QRadioButton* r : w->window->findChildren<QRadioButton*>()) {
             texts << r;
         }
-        for (QLabel* l : w->dlg->findChildren<QLabel*>()) {
+        for (QLabel* l : w->window->findChildren<QLabel*>()) {
             texts << l;
         }
         int checked = 0;
         for (QWidget* t : texts) {
-            if (t->isHidden() || t->parentWidget() != w->dlg.get()) {
+            if (t->isHidden() || t->parentWidget() != w->window.get()) {
                 continue;
             }
             const QGroupBox* inner = nullptr;
@@ -739,11 +740,11 @@ class WindowTest : public QObject {
     // Scrolled to its end, the grid keeps its top row whole under the header, and its last row.
     void scrolledGridKeepsItsTopRowWhole() {
         AddRows(60);
-        w->dlg->setWindowState(Qt::WindowNoState);
+        w->window->setWindowState(Qt::WindowNoState);
         QScrollBar* bar = w->grid()->verticalScrollBar();
         // Window heights that leave room for part of a row at the grid's bottom.
         for (int extra = 0; extra < 3; ++extra) {
-            w->dlg->resize(1000, 760 + 5 * extra);
+            w->window->resize(1000, 760 + 5 * extra);
             QApplication::processEvents();
             for (auto action :
                  {QAbstractSlider::SliderToMaximum, QAbstractSlider::SliderSingleStepSub,
@@ -763,15 +764,15 @@ class WindowTest : public QObject {
     // The window goes no smaller than keeps the grid, the strip under the preview and every
     // control and toolbar button in view.
     void smallestWindowKeepsEveryControlUsable() {
-        const QSize area = w->dlg->screen()->availableGeometry().size();
+        const QSize area = w->window->screen()->availableGeometry().size();
         if (area.width() < 1000 || area.height() < 740) {
             QSKIP("the screen is smaller than the window's least size");
         }
-        w->dlg->setWindowState(Qt::WindowNoState);
-        w->dlg->resize(400, 300);
+        w->window->setWindowState(Qt::WindowNoState);
+        w->window->resize(400, 300);
         QApplication::processEvents();
-        QCOMPARE(w->dlg->size(), w->dlg->minimumSize());
-        const QRect inside = w->dlg->rect();
+        QCOMPARE(w->window->size(), w->window->minimumSize());
+        const QRect inside = w->window->rect();
         const int ids[] = {int(Control::Material),
                            int(Control::Density),
                            int(Control::CopiesEdit),
@@ -780,19 +781,20 @@ class WindowTest : public QObject {
                            IDC_GRID,
                            IDC_BOTTOM_STRIP};
         for (int id : ids) {
-            QVERIFY2(inside.contains(w->dlg->control(id)->geometry()),
+            QVERIFY2(inside.contains(w->window->control(id)->geometry()),
                      qPrintable(QString::number(id)));
         }
         QVERIFY(w->grid()->viewport()->height() > 5 * w->grid()->rowHeight(0));
-        QVERIFY(w->grid()->verticalScrollBar()->isVisibleTo(w->dlg.get()) ||
+        QVERIFY(w->grid()->verticalScrollBar()->isVisibleTo(w->window.get()) ||
                 w->grid()->verticalScrollBar()->maximum() == 0);
-        const QWidget* preview = w->dlg->previewWindow();
+        const QWidget* preview = w->window->previewWindow();
         QVERIFY(preview->isVisible());
-        QCOMPARE(preview->geometry(), w->dlg->control(IDC_BOTTOM_STRIP)->geometry());
+        QCOMPARE(preview->geometry(), w->window->control(IDC_BOTTOM_STRIP)->geometry());
         QVERIFY(preview->height() >= 60);
-        for (QAction* a : w->dlg->toolbar()->actions()) {
+        for (QAction* a : w->window->toolbar()->actions()) {
             if (!a->isSeparator()) {
-                QVERIFY2(w->dlg->toolbar()->widgetForAction(a)->isVisible(), qPrintable(a->text()));
+                QVERIFY2(w->window->toolbar()->widgetForAction(a)->isVisible(),
+                         qPrintable(a->text()));
             }
         }
     }
@@ -803,7 +805,7 @@ class WindowTest : public QObject {
         auto shown = [this] {
             QStringList v;
             for (const layout::PreviewSegment& s :
-                 w->dlg->previewWindow()->picture()->previewLayout().segments()) {
+                 w->window->previewWindow()->picture()->previewLayout().segments()) {
                 v << QString::fromStdString(text::gbk_to_utf8(s.text));
             }
             return v;
@@ -812,17 +814,17 @@ class WindowTest : public QObject {
         Type(w->Editor(), QStringLiteral("A1"));
         QTest::keyClick(w->Editor(), Qt::Key_Return);
         QVERIFY(shown().isEmpty());  // nothing before the command
-        w->dlg->command(ID_PREVIEW)->trigger();
+        w->window->command(ID_PREVIEW)->trigger();
         QCOMPARE(shown(), QStringList({"A1"}));
         w->ClickCell(1, COL_TEXT);
         Type(w->Editor(), QStringLiteral("B2"));
         QTest::keyClick(w->Editor(), Qt::Key_Return);
         QTRY_COMPARE(shown(), QStringList({"A1", "B2"}));
-        QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共2段")));
+        QVERIFY(w->window->summaryLine()->text().startsWith(QStringLiteral("共2段")));
         QTest::keyClick(w->Editor(), Qt::Key_Escape);
         QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(shown(), QStringList({"A1"}));
-        QVERIFY(w->dlg->summaryLine()->text().startsWith(QStringLiteral("共1段")));
+        QVERIFY(w->window->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
     // The other keys of the grid and the window: Shift+Tab goes back a cell, Ctrl+P prints,
@@ -833,7 +835,7 @@ class WindowTest : public QObject {
         Type(w->Editor(), QStringLiteral("W1"));
         QTest::keyClick(w->Editor(), Qt::Key_Tab);
         // Each editor checked before use: GCC 10 at -O3 warns of the null pointer otherwise.
-        CInPlaceEdit* e = w->Editor();
+        CellEditor* e = w->Editor();
         QVERIFY(e != nullptr);
         QCOMPARE(e->column(), COL_TEXT2);
         QTest::keyClick(e, Qt::Key_Backtab);
@@ -843,7 +845,7 @@ class WindowTest : public QObject {
         QCOMPARE(e->text(), QStringLiteral("W1"));
 
         // 上标 from the toolbar: the mark is committed, and the editor opens on the cell again.
-        w->dlg->command(ID_SUPERSCRIPT)->trigger();
+        w->window->command(ID_SUPERSCRIPT)->trigger();
         QTRY_VERIFY(w->Editor() != nullptr);
         e = w->Editor();
         QVERIFY(e != nullptr);
@@ -857,7 +859,7 @@ class WindowTest : public QObject {
         QCOMPARE(w->printer.jobs().size(), std::size_t{1});
         // The status window has come and gone; the main window is the active one again, as the
         // window manager makes it.
-        QApplication::setActiveWindow(w->dlg.get());
+        QApplication::setActiveWindow(w->window.get());
 
         w->prompts.files.push_back(std::nullopt);  // the chooser cancelled
         QTest::keyClick(w->grid(), Qt::Key_O, Qt::ControlModifier);
@@ -868,7 +870,7 @@ class WindowTest : public QObject {
         QTest::keyClick(w->grid(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w->editor().grid().GetItemCount(), 1);
         QCOMPARE(w->Cell(0, COL_TEXT), QString());
-        QVERIFY(!w->dlg->isWindowModified());
+        QVERIFY(!w->window->isWindowModified());
         QVERIFY(!w->prompts.unexpected);
     }
 
@@ -876,10 +878,10 @@ class WindowTest : public QObject {
     void tabFollowsTheScreen() {
         const int order[] = {1004, 1005, 1016, 1007, 1024, 1026, 1032, 1039, 1040, 1019, 1030,
                              1020, 1031, 1010, 1011, 1006, 1025, 1033, 1022, 1021, 1017};
-        w->dlg->control(order[0])->setFocus(Qt::TabFocusReason);
+        w->window->control(order[0])->setFocus(Qt::TabFocusReason);
         for (std::size_t i = 1; i < std::size(order); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), w->dlg->control(order[i]));
+            QCOMPARE(QApplication::focusWidget(), w->window->control(order[i]));
         }
     }
 
@@ -894,8 +896,8 @@ class WindowTest : public QObject {
         }
         QTest::keyClick(w->Editor(), Qt::Key_Escape);
         w->ClickCell(0, COL_NUMBER);
-        w->dlg->command(ID_PREVIEW)->trigger();
-        const layout::PreviewLayout& l = w->dlg->previewWindow()->picture()->previewLayout();
+        w->window->command(ID_PREVIEW)->trigger();
+        const layout::PreviewLayout& l = w->window->previewWindow()->picture()->previewLayout();
         QCOMPARE(l.markers().size(), std::size_t{1});
         const std::int64_t first = l.markers()[0];
         w->ClickCell(2, COL_NUMBER);
@@ -907,11 +909,11 @@ class WindowTest : public QObject {
     void printSendsTheJobAndReportsInTheStatusWindow() {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("L1"));
-        w->dlg->command(ID_PRINT)->trigger();  // commits the open editor first
+        w->window->command(ID_PRINT)->trigger();  // commits the open editor first
         QCOMPARE(w->printer.jobs().size(), std::size_t{1});
-        QCOMPARE(w->dlg->statusWindow()->statusText(),
+        QCOMPARE(w->window->statusWindow()->statusText(),
                  QStringLiteral("全部打印内容传输完成，请等待打印结束！"));
-        QVERIFY(!w->dlg->statusWindow()->isVisible());
+        QVERIFY(!w->window->statusWindow()->isVisible());
         QCOMPARE(w->clock.sleeps, std::vector<int>({2000}));
         QVERIFY(w->prompts.messages.empty());
     }
@@ -922,7 +924,7 @@ class WindowTest : public QObject {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("PE"));
         w->prompts.symbols.push_back(std::string("\xAA\xA1\xAA\xED"));
-        w->dlg->command(ID_SYMBOL)->trigger();
+        w->window->command(ID_SYMBOL)->trigger();
         QCOMPARE(w->prompts.symbol_runs, 1);
         QVERIFY(w->Editor() == nullptr);
         const QString shown = QStringLiteral("PE") + QChar(0xE000) + QChar(0xE04C);
@@ -979,7 +981,7 @@ class WindowTest : public QObject {
                      model::join_lines(line1[i].toStdString(), line2[i].toStdString()));
             QCOMPARE(int{n->repeat}, i + 1);
         }
-        QVERIFY(!w->dlg->isWindowModified());
+        QVERIFY(!w->window->isWindowModified());
 
         // Delete empties the current row's text cell as one step; Ctrl+Z brings it back.
         w->grid()->setFocus(Qt::OtherFocusReason);
@@ -1011,13 +1013,13 @@ class WindowTest : public QObject {
         QTest::keyClick(w->Editor(), Qt::Key_Return);
         Type(w->Editor(), QStringLiteral("K2"));
         w->prompts.files.push_back(path);
-        w->dlg->command(ID_FILE_SAVE)->trigger();
+        w->window->command(ID_FILE_SAVE)->trigger();
         QVERIFY(QFile::exists(QString::fromStdString(path)));
 
         testing::Window fresh;
         fresh.prompts.files.push_back(path);
         fresh.prompts.answers.push_back(true);  // replace what the grid holds
-        fresh.dlg->command(ID_FILE_OPEN)->trigger();
+        fresh.window->command(ID_FILE_OPEN)->trigger();
         QVERIFY(!fresh.prompts.unexpected);
         QCOMPARE(fresh.grid()->model()->rowCount(), 2);
         QCOMPARE(fresh.Cell(0, COL_TEXT), QStringLiteral("电源"));
@@ -1035,7 +1037,7 @@ class WindowTest : public QObject {
             QFile::encodeName(samples +
                               QStringLiteral("/spreadsheets/xlsx-excel-cn-blanks-decimals.xlsx"))
                 .toStdString());
-        w->dlg->command(ID_EXCEL_IMPORT)->trigger();
+        w->window->command(ID_EXCEL_IMPORT)->trigger();
         QVERIFY(!w->prompts.unexpected);
         QVERIFY(w->prompts.messages.empty());
         QCOMPARE(w->grid()->model()->rowCount(), 18);
@@ -1090,7 +1092,7 @@ class WindowTest : public QObject {
         QStringList texts;
         QTimer::singleShot(0, this, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(qobject_cast<CAboutDlg*>(box) != nullptr);
+            QVERIFY(qobject_cast<AboutDialog*>(box) != nullptr);
             title = box->windowTitle();
             for (QLabel* l : box->findChildren<QLabel*>()) {
                 if (!l->text().isEmpty()) {
@@ -1102,7 +1104,7 @@ class WindowTest : public QObject {
             QCOMPARE(buttons[0]->text(), QStringLiteral("确定"));
             buttons[0]->click();
         });
-        QTest::keyClick(w->dlg.get(), Qt::Key_F1);
+        QTest::keyClick(w->window.get(), Qt::Key_F1);
         QCOMPARE(title, QStringLiteral("关于 QvprtTest"));
         QCOMPARE(texts.size(), 2);
         QVERIFY(texts[0].contains(QStringLiteral(QVPRT_VERSION)));
@@ -1113,7 +1115,7 @@ class WindowTest : public QObject {
 }  // namespace qvprt::ui
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::ui::WindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

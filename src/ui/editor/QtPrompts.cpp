@@ -8,9 +8,9 @@
 #include <QSpacerItem>
 
 #include "compat/qt.h"
-#include "ui/aids/Dqfh.h"
-#include "ui/aids/ImportDlg.h"
-#include "ui/aids/NumSet.h"
+#include "ui/aids/ImportDialog.h"
+#include "ui/aids/SerialNumberDialog.h"
+#include "ui/aids/SymbolPickerDialog.h"
 #include "ui/qt_text.h"
 
 namespace qvprt::ui {
@@ -130,7 +130,7 @@ std::optional<std::string> QtPrompts::ChooseSaveFile(const editor::FileChooser& 
 
 std::optional<std::string> QtPrompts::ChooseSymbols() {
     // A new picker each time, so nothing is left over from the last run.
-    CDqfh picker(owner_);
+    SymbolPickerDialog picker(owner_);
     if (picker.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -138,7 +138,7 @@ std::optional<std::string> QtPrompts::ChooseSymbols() {
 }
 
 std::optional<editor::SerialChoice> QtPrompts::ChooseSerial(const editor::SerialChoice& current) {
-    CNumSet dialog(current, owner_);
+    SerialNumberDialog dialog(current, owner_);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -146,7 +146,7 @@ std::optional<editor::SerialChoice> QtPrompts::ChooseSerial(const editor::Serial
 }
 
 bool QtPrompts::ConfigureImport(editor::ImportSession& session) {
-    CImportDlg dialog(session, owner_);
+    ImportDialog dialog(session, owner_);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,9 +1,9 @@
 // qvprt: the label editor.
 #include "printing/libusb_driver.h"
-#include "ui/editor/QvprtTestApp.h"
+#include "ui/editor/Application.h"
 
 int main(int argc, char** argv) {
-    qvprt::ui::CQvprtTestApp app(argc, argv);
+    qvprt::ui::Application app(argc, argv);
     qvprt::printing::LibusbDriver driver;
     return app.Run(driver);
 }

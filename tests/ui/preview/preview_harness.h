@@ -10,8 +10,8 @@
 #include "model/segment_list.h"
 #include "text/bytes.h"
 #include "text/gbk.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
+#include "ui/preview/PreviewStrip.h"
 
 namespace qvprt::ui::testing {
 
@@ -25,12 +25,12 @@ class StripView : public editor::testing::FakeView {
         FakeView::ShowSegments(job);
         strip->ShowSegments(job);
     }
-    CMyPrintView* strip = nullptr;
+    PreviewStrip* strip = nullptr;
     editor::Editor* editor = nullptr;
 };
 
 struct PreviewHarness {
-    CMyPrintView strip;
+    PreviewStrip strip;
     editor::testing::FakePrompts prompts;
     StripView view;
     printing::SimPrinter printer;
@@ -75,7 +75,7 @@ struct PreviewHarness {
         return shot;
     }
     QImage Picture() {
-        CMyStatic* p = strip.picture();
+        PreviewPicture* p = strip.picture();
         QImage img(p->size(), QImage::Format_RGB32);
         img.setDotsPerMeterX(3780);  // 96 dpi
         img.setDotsPerMeterY(3780);

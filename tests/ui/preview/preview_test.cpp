@@ -26,7 +26,7 @@ int CentreLine(int h, double mm) {
 class PreviewTest : public QObject {
     Q_OBJECT
   private slots:
-    void paintsAtNinetySixDpi() { QCOMPARE(CMyStatic().dpi(), 96); }
+    void paintsAtNinetySixDpi() { QCOMPARE(PreviewPicture().dpi(), 96); }
 
     void bandColoursAndHeight_data() {
         QTest::addColumn<double>("mm");

@@ -1,17 +1,19 @@
 #pragma once
-// A filtered edit box: only digits or only letters, optionally forcing the letters' case.
+// The edit boxes that refuse other characters: the main window's length and repeat, the serial
+// number dialog's start and end.
+// Only digits or only letters, optionally forcing the letters' case.
 
 #include <QLineEdit>
 
 namespace qvprt::ui {
 
-class CMyEdit : public QLineEdit {
+class FilteredEdit : public QLineEdit {
     Q_OBJECT
   public:
     enum { FILTER_NONE = 0, FILTER_DIGITS = 1, FILTER_LETTERS = 2 };
     enum { CASE_ANY = 0, CASE_LOWER = 1, CASE_UPPER = 2 };
 
-    explicit CMyEdit(QWidget* parent = nullptr);
+    explicit FilteredEdit(QWidget* parent = nullptr);
 
     void SetDigitsMode(int limit);
     void SetLettersMode(int limit, int letter_case);
@@ -24,8 +26,8 @@ class CMyEdit : public QLineEdit {
   private:
     QString Filter(const QString& typed) const;
 
-    int m_filter = FILTER_NONE;
-    int m_case = CASE_ANY;
+    int filter_ = FILTER_NONE;
+    int case_ = CASE_ANY;
 };
 
 }  // namespace qvprt::ui

@@ -1,5 +1,6 @@
 #pragma once
-// The preview strip: the picture of the job over the main window's bottom strip, its horizontal
+// The preview strip "打印预览" shows over the bottom of the main window.
+// The picture of the job over the main window's bottom strip, its horizontal
 // scroll bar, and a timer that widens the picture and brings the current segment into view.
 
 #include <QTimer>
@@ -15,16 +16,16 @@ class QScrollBar;
 
 namespace qvprt::ui {
 
-class CMyStatic;
+class PreviewPicture;
 
-class CMyPrintView : public QWidget {
+class PreviewStrip : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kScrollBarHeight = 20;
     static constexpr int kFirstAdjustMs = 100;
     static constexpr int kAdjustMs = 500;
 
-    explicit CMyPrintView(QWidget* parent = nullptr);
+    explicit PreviewStrip(QWidget* parent = nullptr);
 
     // Moves the strip onto `rect` (the parent's coordinates); the picture keeps its scroll state.
     void Reposition(const QRect& rect);
@@ -34,7 +35,7 @@ class CMyPrintView : public QWidget {
     // A click made another row current: the marker moves there and the strip scrolls it into view.
     void ShowCurrentRow(int row);
 
-    CMyStatic* picture() const { return picture_; }
+    PreviewPicture* picture() const { return picture_; }
     QScrollBar* scrollBar() const { return bar_; }
     const editor::PreviewScroll& scroll() const { return scroll_; }
     QTimer* adjustTimer() { return &timer_; }
@@ -51,7 +52,7 @@ class CMyPrintView : public QWidget {
     void OnScrollAction(int action);
     void SyncBar();
 
-    CMyStatic* picture_;
+    PreviewPicture* picture_;
     QScrollBar* bar_;
     QTimer timer_;
     editor::PreviewScroll scroll_;

@@ -1,64 +1,66 @@
-#include "ui/preview/MyPrintView.h"
+#include "ui/preview/PreviewStrip.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
 
 namespace qvprt::ui {
 
-CMyPrintView::CMyPrintView(QWidget* parent)
-    : QWidget(parent), picture_(new CMyStatic(this)), bar_(new QScrollBar(Qt::Horizontal, this)) {
+PreviewStrip::PreviewStrip(QWidget* parent)
+    : QWidget(parent),
+      picture_(new PreviewPicture(this)),
+      bar_(new QScrollBar(Qt::Horizontal, this)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kPreviewBackground);
     setPalette(p);
     picture_->SetHeightMm(9.0);
     bar_->setRange(0, 0);
-    connect(bar_, &QScrollBar::actionTriggered, this, &CMyPrintView::OnScrollAction);
+    connect(bar_, &QScrollBar::actionTriggered, this, &PreviewStrip::OnScrollAction);
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &CMyPrintView::OnTimer);
+    connect(&timer_, &QTimer::timeout, this, &PreviewStrip::OnTimer);
     timer_.start(kFirstAdjustMs);
 }
 
-void CMyPrintView::Reposition(const QRect& rect) {
+void PreviewStrip::Reposition(const QRect& rect) {
     setGeometry(rect);
     // A hidden widget gets its resize event only when shown; the picture takes its size now.
     LayoutChildren();
     picture_->update();
 }
 
-void CMyPrintView::resizeEvent(QResizeEvent* /*event*/) {
+void PreviewStrip::resizeEvent(QResizeEvent* /*event*/) {
     LayoutChildren();
 }
 
-void CMyPrintView::LayoutChildren() {
+void PreviewStrip::LayoutChildren() {
     picture_->setGeometry(0, 0, width(), std::max(0, height() - kScrollBarHeight));
     bar_->setGeometry(0, std::max(0, height() - kScrollBarHeight), width(), kScrollBarHeight);
 }
 
-void CMyPrintView::SetPreviewHeight(double millimetres) {
+void PreviewStrip::SetPreviewHeight(double millimetres) {
     picture_->SetHeightMm(millimetres);
 }
 
-void CMyPrintView::ShowSegments(const layout::CompiledJob& job) {
+void PreviewStrip::ShowSegments(const layout::CompiledJob& job) {
     picture_->SetSegments(job);
     picture_->update();
 }
 
-void CMyPrintView::ShowCurrentRow(int row) {
+void PreviewStrip::ShowCurrentRow(int row) {
     picture_->SetCurrentRow(row);
     picture_->repaint();  // the marker's place is known once painted
     Adjust();
 }
 
-void CMyPrintView::OnTimer() {
+void PreviewStrip::OnTimer() {
     Adjust();
     timer_.start(kAdjustMs);
 }
 
-void CMyPrintView::Adjust() {
+void PreviewStrip::Adjust() {
     const std::int64_t w = picture_->GetContentWidth();
     const std::int64_t m = picture_->GetMarkX();
     const std::optional<std::int64_t> start = adjuster_.Adjust(w, m, width());
@@ -75,7 +77,7 @@ void CMyPrintView::Adjust() {
     picture_->update();
 }
 
-void CMyPrintView::SyncBar() {
+void PreviewStrip::SyncBar() {
     const QSignalBlocker block(bar_);
     bar_->setRange(0, scroll_.BarValue(scroll_.maximum()));
     bar_->setPageStep(static_cast<int>(std::max<std::int64_t>(1, scroll_.page() / scroll_.unit())));
@@ -83,7 +85,7 @@ void CMyPrintView::SyncBar() {
     bar_->setValue(scroll_.BarValue(scroll_.position()));
 }
 
-void CMyPrintView::OnScrollAction(int action) {
+void PreviewStrip::OnScrollAction(int action) {
     using editor::ScrollRequest;
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:

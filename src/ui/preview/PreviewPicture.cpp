@@ -1,4 +1,4 @@
-#include "ui/preview/MyStatic.h"
+#include "ui/preview/PreviewPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,42 +17,42 @@ int near(std::int64_t v) {
 }
 }  // namespace
 
-CMyStatic::CMyStatic(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()) {
+PreviewPicture::PreviewPicture(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     layout_.Build(layout::CompiledJob{}, measurer_.dpi(), measurer_);
 }
 
-void CMyStatic::SetCurrentRow(int row) {
+void PreviewPicture::SetCurrentRow(int row) {
     layout_.MoveMarker(row);
     update();
 }
 
-void CMyStatic::SetSegments(const layout::CompiledJob& job) {
+void PreviewPicture::SetSegments(const layout::CompiledJob& job) {
     layout_.Build(job, measurer_.dpi(), measurer_);
 }
 
-void CMyStatic::SetOrigin(std::int64_t x) {
+void PreviewPicture::SetOrigin(std::int64_t x) {
     if (x != origin_) {
         origin_ = x;
         update();
     }
 }
 
-void CMyStatic::SetPictureWidth(std::int64_t width) {
-    pictureWidth_ = width;
+void PreviewPicture::SetPictureWidth(std::int64_t width) {
+    picture_width_ = width;
     update();
 }
 
-std::int64_t CMyStatic::pictureWidth() const {
-    return std::max<std::int64_t>(pictureWidth_, width());
+std::int64_t PreviewPicture::pictureWidth() const {
+    return std::max<std::int64_t>(picture_width_, width());
 }
 
-void CMyStatic::paintEvent(QPaintEvent* event) {
+void PreviewPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     Paint(painter, event->rect(), size());
 }
 
-void CMyStatic::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {
+void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {
     const layout::PreviewSegment& s = *c.segment;
     const int left = near(c.box_left - origin_);
     const int th = c.line_height;
@@ -81,14 +81,14 @@ void CMyStatic::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc
     painter.drawLine(tick, yc - layout::kPreviewTickHalf, tick, yc + layout::kPreviewTickHalf - 1);
 }
 
-void CMyStatic::Paint(QPainter& painter, const QRect& exposed, const QSize& size) {
+void PreviewPicture::Paint(QPainter& painter, const QRect& exposed, const QSize& size) {
     painter.setClipRect(exposed);
     painter.fillRect(exposed, kPreviewBackground);
-    const int h = layout::preview_band_height(measurer_.dpi(), m_heightMm);
+    const int h = layout::preview_band_height(measurer_.dpi(), height_mm_);
     const int top = (size.height() - h) / 2;
     const int bottom = (size.height() + h) / 2;
     const int yc = (top + bottom) / 2;
-    const std::int64_t picture = std::max<std::int64_t>(pictureWidth_, size.width());
+    const std::int64_t picture = std::max<std::int64_t>(picture_width_, size.width());
     const std::int64_t band_left = std::max<std::int64_t>(5 - origin_, exposed.left());
     const std::int64_t band_right =
         std::min<std::int64_t>(picture - 5 - origin_, exposed.right() + 1);
@@ -111,9 +111,9 @@ void CMyStatic::Paint(QPainter& painter, const QRect& exposed, const QSize& size
     }
     layout_.ForEachCopy(x0, x1, [&](const layout::PreviewCopy& c) { DrawCopy(painter, c, yc); });
 
-    m_contentWidth = layout_.content_width();
+    content_width_ = layout_.content_width();
     if (layout_.has_mark()) {
-        m_markX = layout_.mark_x();
+        mark_x_ = layout_.mark_x();
     }
 }
 

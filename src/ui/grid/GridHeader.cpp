@@ -1,21 +1,21 @@
-#include "ui/grid/MyHeaderCtrl.h"
+#include "ui/grid/GridHeader.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
-#include "ui/grid/MyListCtrl.h"
+#include "ui/grid/SegmentGridView.h"
 
 namespace qvprt::ui {
 
-CMyHeaderCtrl::CMyHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     ReadSystemColors();
     item_text_ = QApplication::palette().color(QPalette::ButtonText);
     setHighlightSections(false);
 }
 
-void CMyHeaderCtrl::ReadSystemColors() {
+void GridHeader::ReadSystemColors() {
     const QPalette system = QApplication::palette();
     highlight_ = system.color(QPalette::Light);
     shadow_ = system.color(QPalette::Dark);
@@ -23,13 +23,13 @@ void CMyHeaderCtrl::ReadSystemColors() {
     set_text_ = system.color(QPalette::ButtonText);
 }
 
-void CMyHeaderCtrl::SetHeaderColors(const QColor& face, const QColor& text) {
+void GridHeader::SetHeaderColors(const QColor& face, const QColor& text) {
     face_ = face;
     set_text_ = text;
     viewport()->update();
 }
 
-void CMyHeaderCtrl::changeEvent(QEvent* event) {
+void GridHeader::changeEvent(QEvent* event) {
     QHeaderView::changeEvent(event);
     // The program's palette stands for the system colours; the grid's own palette does not.
     if (event->type() == QEvent::ApplicationPaletteChange) {
@@ -38,12 +38,12 @@ void CMyHeaderCtrl::changeEvent(QEvent* event) {
     }
 }
 
-void CMyHeaderCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+void GridHeader::mouseDoubleClickEvent(QMouseEvent* event) {
     // A second press and nothing more: no fitting of a column on its divider.
     mousePressEvent(event);
 }
 
-void CMyHeaderCtrl::paintEvent(QPaintEvent* event) {
+void GridHeader::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const QRect area = event->rect();
     if (area.isEmpty()) {
@@ -85,7 +85,7 @@ void CMyHeaderCtrl::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CMyHeaderCtrl::DrawHeaderItem(QPainter& p, QRect rect, int section) {
+void GridHeader::DrawHeaderItem(QPainter& p, QRect rect, int section) {
     const int state = grid_ != nullptr ? grid_->GetHeaderCheckState(section) : 0;
     if ((state == 1 || state == 2) && rect.width() > 0) {
         const int left = rect.left();

@@ -1,18 +1,19 @@
 #pragma once
-// The grid's header, painted flat in the window's background with a check box on column 0.
+// The column titles above the main window's segment grid.
+// Painted flat in the window's background with a check box on column 0.
 
 #include <QHeaderView>
 
 namespace qvprt::ui {
 
-class CMyListCtrl;
+class SegmentGridView;
 
-class CMyHeaderCtrl : public QHeaderView {
+class GridHeader : public QHeaderView {
     Q_OBJECT
   public:
-    explicit CMyHeaderCtrl(QWidget* parent = nullptr);
+    explicit GridHeader(QWidget* parent = nullptr);
 
-    void SetGrid(CMyListCtrl* grid) { grid_ = grid; }
+    void SetGrid(SegmentGridView* grid) { grid_ = grid; }
     void SetHeaderColors(const QColor& face, const QColor& text);
     QColor faceColor() const { return face_; }
 
@@ -30,7 +31,7 @@ class CMyHeaderCtrl : public QHeaderView {
 
     QColor highlight_, shadow_, face_, set_text_, item_text_;
     bool draw_dividers_ = true;
-    CMyListCtrl* grid_ = nullptr;
+    SegmentGridView* grid_ = nullptr;
 };
 
 }  // namespace qvprt::ui

@@ -1,4 +1,4 @@
-#include "ui/preview/MyState.h"
+#include "ui/preview/StatusWindow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,16 +15,16 @@ constexpr int kWidth = 525;  // 350 units
 constexpr int kHeight = 81;  // 54 units
 }  // namespace
 
-CMyState::CMyState(QWidget* parent)
+StatusWindow::StatusWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_statusText(QStringLiteral("正在处理打印数据...")) {
-    setObjectName(QStringLiteral("CMyState"));
+      status_text_(QStringLiteral("正在处理打印数据...")) {
+    setObjectName(QStringLiteral("StatusWindow"));
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kWindowColor);
     setPalette(p);
-    setStyleSheet(QStringLiteral("CMyState { border: 1px solid #808080; }"));
+    setStyleSheet(QStringLiteral("StatusWindow { border: 1px solid #808080; }"));
 
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("1041"));
@@ -54,14 +54,14 @@ CMyState::CMyState(QWidget* parent)
     }
     continue_->setGeometry(kWidth / 2 - 110, 44, 90, 26);
     cancel_->setGeometry(kWidth / 2 + 20, 44, 90, 26);
-    connect(continue_, &QPushButton::clicked, this, &CMyState::OnContinue);
-    connect(cancel_, &QPushButton::clicked, this, &CMyState::OnCancel);
+    connect(continue_, &QPushButton::clicked, this, &StatusWindow::OnContinue);
+    connect(cancel_, &QPushButton::clicked, this, &StatusWindow::OnCancel);
 
-    label_->setText(m_statusText);
-    m_ready = true;
+    label_->setText(status_text_);
+    ready_ = true;
 }
 
-void CMyState::showEvent(QShowEvent* event) {
+void StatusWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (const QScreen* screen = this->screen()) {
         move(screen->geometry().center() - rect().center());
@@ -69,11 +69,11 @@ void CMyState::showEvent(QShowEvent* event) {
     raise();
 }
 
-void CMyState::SetStatusText(const QString& text) {
-    if (!m_ready) {
+void StatusWindow::SetStatusText(const QString& text) {
+    if (!ready_) {
         return;
     }
-    m_statusText = text;
+    status_text_ = text;
     label_->setText(text);
     // The print run blocks the event loop between its texts.
     if (isVisible()) {
@@ -81,51 +81,51 @@ void CMyState::SetStatusText(const QString& text) {
     }
 }
 
-void CMyState::ShowContinueCancel(bool show) {
-    if (show == m_bothShown) {
+void StatusWindow::ShowContinueCancel(bool show) {
+    if (show == both_shown_) {
         return;
     }
-    m_bothShown = show;
+    both_shown_ = show;
     if (show) {
-        m_answer = ANSWER_NONE;
+        answer_ = ANSWER_NONE;
     }
     continue_->setVisible(show);
     cancel_->setVisible(show);
 }
 
-void CMyState::ShowCancelOnly(bool show) {
-    if (show == m_cancelOnlyShown) {
+void StatusWindow::ShowCancelOnly(bool show) {
+    if (show == cancel_only_shown_) {
         return;
     }
-    m_cancelOnlyShown = show;
+    cancel_only_shown_ = show;
     if (show) {
-        m_answer = ANSWER_AUTO;
+        answer_ = ANSWER_AUTO;
     }
     continue_->setVisible(false);
     cancel_->setVisible(show);
 }
 
-void CMyState::OnContinue() {
+void StatusWindow::OnContinue() {
     continue_->hide();
     cancel_->hide();
-    m_answer = ANSWER_CONTINUE;
+    answer_ = ANSWER_CONTINUE;
 }
 
-void CMyState::OnCancel() {
+void StatusWindow::OnCancel() {
     continue_->hide();
     cancel_->hide();
-    m_answer = ANSWER_CANCEL;
-    m_bothShown = false;
-    m_cancelOnlyShown = false;
+    answer_ = ANSWER_CANCEL;
+    both_shown_ = false;
+    cancel_only_shown_ = false;
     hide();
 }
 
-void CMyState::CloseStatus() {
+void StatusWindow::CloseStatus() {
     closed_ = true;
     hide();
 }
 
-void CMyState::keyPressEvent(QKeyEvent* event) {
+void StatusWindow::keyPressEvent(QKeyEvent* event) {
     // The print run keeps using the window: Enter and Escape neither close nor destroy it.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
         event->key() == Qt::Key_Enter) {
@@ -135,6 +135,6 @@ void CMyState::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CMyState::reject() {}
+void StatusWindow::reject() {}
 
 }  // namespace qvprt::ui

@@ -1,4 +1,4 @@
-#include "ui/editor/QvprtTestDlg.h"
+#include "ui/editor/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,14 +24,14 @@
 #include <cmath>
 
 #include "printing/job_summary.h"
-#include "ui/editor/AboutDlg.h"
+#include "ui/editor/AboutDialog.h"
+#include "ui/editor/Application.h"
 #include "ui/editor/QtPrompts.h"
-#include "ui/editor/QvprtTestApp.h"
+#include "ui/grid/CellEditor.h"
+#include "ui/grid/FilteredEdit.h"
 #include "ui/grid/GridModel.h"
-#include "ui/grid/InPlaceEdit.h"
-#include "ui/grid/MyEdit.h"
-#include "ui/preview/MyPrintView.h"
-#include "ui/preview/MyState.h"
+#include "ui/preview/PreviewStrip.h"
+#include "ui/preview/StatusWindow.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
 #include "ui/symbol_font.h"
@@ -49,7 +49,7 @@ int Px(int units) {
 }
 constexpr int kTemplateBand = 58;  // 39 units
 int Top(int units) {
-    return Px(units) + CQvprtTestDlg::kToolbarBand - kTemplateBand;
+    return Px(units) + MainWindow::kToolbarBand - kTemplateBand;
 }
 QRect UnitRect(int x, int y, int w, int h) {
     return QRect(Px(x), Top(y), Px(w), Px(h));
@@ -216,8 +216,8 @@ const ControlBinding* Binding(Control id) {
 
 }  // namespace
 
-CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* prompts,
-                             printing::Clock* clock, QWidget* parent)
+MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
+                       printing::Clock* clock, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     if (prompts == nullptr) {
@@ -229,9 +229,9 @@ CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* pro
     editor_ = std::make_unique<editor::Editor>(
         *prompts_, *this, driver, clock != nullptr ? *clock : printing::system_clock());
     // Hidden until a print shows it; a window of its own, not owned by this one.
-    status_window_ = std::make_unique<CMyState>();
+    status_window_ = std::make_unique<StatusWindow>();
 
-    setObjectName(QStringLiteral("CQvprtTestDlg"));
+    setObjectName(QStringLiteral("MainWindow"));
     // The "*" shows while the job differs from the last file opened, saved or written.
     setWindowTitle(QStringLiteral("QvprtTest[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -273,7 +273,7 @@ CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* pro
     connect(new_job, &QShortcut::activated, this, [this] { editor_->NewJob(); });
 
     auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(about, &QShortcut::activated, this, &CQvprtTestDlg::ShowAbout);
+    connect(about, &QShortcut::activated, this, &MainWindow::ShowAbout);
     // A cell editor keeps these for its own text while it has something to undo.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y),
@@ -284,7 +284,7 @@ CQvprtTestDlg::CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* pro
     }
 }
 
-CQvprtTestDlg::~CQvprtTestDlg() {
+MainWindow::~MainWindow() {
     // The grid and its model let go of the editor before it goes; an open cell editor is dropped.
     if (grid_ != nullptr) {
         grid_->Detach();
@@ -294,17 +294,17 @@ CQvprtTestDlg::~CQvprtTestDlg() {
     model_ = nullptr;
 }
 
-QAction* CQvprtTestDlg::command(int id) const {
+QAction* MainWindow::command(int id) const {
     auto it = commands_.find(id);
     return it == commands_.end() ? nullptr : it->second;
 }
 
-QWidget* CQvprtTestDlg::control(int id) const {
+QWidget* MainWindow::control(int id) const {
     auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void CQvprtTestDlg::BuildToolbar() {
+void MainWindow::BuildToolbar() {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("toolbar"));
     toolbar_->setMovable(false);
@@ -344,7 +344,7 @@ void CQvprtTestDlg::BuildToolbar() {
     toolbar_->setGeometry(0, 0, width(), kToolbarBand);
 }
 
-void CQvprtTestDlg::BuildControls() {
+void MainWindow::BuildControls() {
     // Group boxes first so that the controls lie above their frames.
     for (const GroupSpec& g : kGroups) {
         auto* box = new QGroupBox(QString::fromUtf8(g.title), this);
@@ -408,7 +408,7 @@ void CQvprtTestDlg::BuildControls() {
         if (e.id == Control::CopiesEdit) {
             edit = new QLineEdit(this);
         } else {
-            auto* digits = new CMyEdit(this);
+            auto* digits = new FilteredEdit(this);
             digits->SetDigitsMode(0);
             edit = digits;
         }
@@ -463,7 +463,7 @@ void CQvprtTestDlg::BuildControls() {
     bottom_strip_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bottom_strip_->setGeometry(UnitRect(4, 402, 541, 45));
     controls_[IDC_BOTTOM_STRIP] = bottom_strip_;
-    preview_window_ = new CMyPrintView(this);
+    preview_window_ = new PreviewStrip(this);
     preview_window_->setObjectName(QStringLiteral("157"));
     preview_window_->Reposition(bottom_strip_->geometry());
     preview_window_->raise();
@@ -477,13 +477,13 @@ void CQvprtTestDlg::BuildControls() {
     PlaceSummary();
 }
 
-void CQvprtTestDlg::PlaceSummary() {
+void MainWindow::PlaceSummary() {
     const QRect s = bottom_strip_->geometry();
     summary_->setGeometry(s.left(), s.bottom() + 1, s.width(), kSummaryLine);
 }
 
-void CQvprtTestDlg::SetUpGrid() {
-    grid_ = new CMyListCtrl(this);
+void MainWindow::SetUpGrid() {
+    grid_ = new SegmentGridView(this);
     grid_->setObjectName(QStringLiteral("1017"));
     grid_->setGeometry(UnitRect(113, 78, 431, 319));
     controls_[IDC_GRID] = grid_;
@@ -504,7 +504,7 @@ void CQvprtTestDlg::SetUpGrid() {
     grid_->horizontalHeader()->setFixedHeight(QFontMetrics(grid_font).height() + 9);
 }
 
-void CQvprtTestDlg::SetTabOrder() {
+void MainWindow::SetTabOrder() {
     // The order of the screen, top to bottom and left to right: the job's settings along the top
     // (打印份数 last among them), the segment panel down the left, then the grid. Hidden and
     // disabled controls are skipped by the focus chain itself.
@@ -526,7 +526,7 @@ void CQvprtTestDlg::SetTabOrder() {
 
 // ---- commands ----
 
-void CQvprtTestDlg::OnCommand(int id) {
+void MainWindow::OnCommand(int id) {
     switch (id) {
         case ID_FILE_OPEN:
             editor_->OpenFile();
@@ -572,7 +572,7 @@ void CQvprtTestDlg::OnCommand(int id) {
     }
 }
 
-void CQvprtTestDlg::OnBoxActivated(Control id, int position) {
+void MainWindow::OnBoxActivated(Control id, int position) {
     if (const ControlBinding* b = Binding(id); b != nullptr && b->picked != nullptr) {
         b->picked(*editor_, position);
     }
@@ -581,7 +581,7 @@ void CQvprtTestDlg::OnBoxActivated(Control id, int position) {
     MirrorControl(id);
 }
 
-void CQvprtTestDlg::OnRadioClicked(Control id) {
+void MainWindow::OnRadioClicked(Control id) {
     // The editor checks the radio and clears the other of its pair, as the platform's radios do.
     if (const ControlBinding* b = Binding(id); b != nullptr && b->clicked != nullptr) {
         b->clicked(*editor_);
@@ -590,16 +590,16 @@ void CQvprtTestDlg::OnRadioClicked(Control id) {
     MirrorControl(id);
 }
 
-void CQvprtTestDlg::OnEditEdited(Control id, const QString& text) {
+void MainWindow::OnEditEdited(Control id, const QString& text) {
     editor_->OnEditTextChanged(id, ToGbkLossy(text));
 }
 
-void CQvprtTestDlg::ShowAbout() {
-    CAboutDlg about(this);
+void MainWindow::ShowAbout() {
+    AboutDialog about(this);
     about.exec();
 }
 
-void CQvprtTestDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* new_job = menu.addAction(QStringLiteral("新建(&N)"));
     new_job->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -612,7 +612,7 @@ void CQvprtTestDlg::contextMenuEvent(QContextMenuEvent* event) {
     }
 }
 
-void CQvprtTestDlg::UndoOrRedo(bool undo) {
+void MainWindow::UndoOrRedo(bool undo) {
     if (undo) {
         editor_->Undo();
     } else {
@@ -620,11 +620,11 @@ void CQvprtTestDlg::UndoOrRedo(bool undo) {
     }
 }
 
-void CQvprtTestDlg::reject() {
+void MainWindow::reject() {
     // Escape leaves the window as it is; a cell editor handles its own Escape.
 }
 
-void CQvprtTestDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!editor_->ConfirmClose()) {
         event->ignore();
         return;
@@ -633,7 +633,7 @@ void CQvprtTestDlg::closeEvent(QCloseEvent* event) {
     QDialog::done(QDialog::Rejected);
 }
 
-void CQvprtTestDlg::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     toolbar_->setGeometry(0, 0, width(), kToolbarBand);
     if (!layout_ready_ || isMinimized()) {
@@ -650,7 +650,7 @@ void CQvprtTestDlg::resizeEvent(QResizeEvent* event) {
     PlaceSummary();
 }
 
-void CQvprtTestDlg::FillScreenUnlessMaximised() {
+void MainWindow::FillScreenUnlessMaximised() {
     const QScreen* s = screen();
     if (s == nullptr || isMinimized() || isFullScreen()) {
         return;
@@ -671,7 +671,7 @@ void CQvprtTestDlg::FillScreenUnlessMaximised() {
 
 // ---- mirroring ----
 
-void CQvprtTestDlg::MirrorControl(Control id) {
+void MainWindow::MirrorControl(Control id) {
     QWidget* w = control(static_cast<int>(id));
     const ControlBinding* b = Binding(id);
     if (w == nullptr || b == nullptr) {
@@ -714,53 +714,53 @@ void CQvprtTestDlg::MirrorControl(Control id) {
 
 // ---- EditorView ----
 
-void CQvprtTestDlg::CommitCellEditor() {
+void MainWindow::CommitCellEditor() {
     if (grid_->openEditor() != nullptr) {
         grid_->setFocus(Qt::OtherFocusReason);
         grid_->CommitEditor();
     }
 }
 
-void CQvprtTestDlg::OpenCellEditor(int row, int column) {
+void MainWindow::OpenCellEditor(int row, int column) {
     grid_->OpenCellEditor(row, column);
 }
 
-void CQvprtTestDlg::ContinueCellEditor(int row, int column) {
+void MainWindow::ContinueCellEditor(int row, int column) {
     grid_->ContinueCellEditor(row, column);
 }
 
-void CQvprtTestDlg::PostCall(std::function<void()> call) {
+void MainWindow::PostCall(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
 }
 
-void CQvprtTestDlg::ControlChanged(Control id) {
+void MainWindow::ControlChanged(Control id) {
     MirrorControl(id);
 }
 
-void CQvprtTestDlg::ShowNote(std::string_view text) {
+void MainWindow::ShowNote(std::string_view text) {
     constexpr int kNoteMs = 6000;
     summary_->setText(FromGbk(text));
     note_timer_->start(kNoteMs);
 }
 
-void CQvprtTestDlg::JobModifiedChanged(bool modified) {
+void MainWindow::JobModifiedChanged(bool modified) {
     setWindowModified(modified);
 }
 
-void CQvprtTestDlg::FocusControl(Control id) {
+void MainWindow::FocusControl(Control id) {
     if (QWidget* w = control(static_cast<int>(id))) {
         w->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void CQvprtTestDlg::SetPreviewHeight(double millimetres) {
+void MainWindow::SetPreviewHeight(double millimetres) {
     if (preview_window_ != nullptr) {
         preview_window_->SetPreviewHeight(millimetres);
     }
 }
 
-void CQvprtTestDlg::ShowSegments(const layout::CompiledJob& job) {
+void MainWindow::ShowSegments(const layout::CompiledJob& job) {
     if (preview_window_ != nullptr) {
         preview_window_->ShowSegments(job);
     }
@@ -770,11 +770,11 @@ void CQvprtTestDlg::ShowSegments(const layout::CompiledJob& job) {
     }
 }
 
-void CQvprtTestDlg::SetStatusText(std::string_view text) {
+void MainWindow::SetStatusText(std::string_view text) {
     status_window_->SetStatusText(FromGbk(text));
 }
 
-void CQvprtTestDlg::ShowStatus() {
+void MainWindow::ShowStatus() {
     status_window_->show();
     status_window_->raise();
     // The print run blocks the event loop until it returns: let the window system map and expose
@@ -788,37 +788,37 @@ void CQvprtTestDlg::ShowStatus() {
     status_window_->repaint();
 }
 
-void CQvprtTestDlg::HideStatus() {
+void MainWindow::HideStatus() {
     status_window_->hide();
 }
 
-void CQvprtTestDlg::CloseStatus() {
+void MainWindow::CloseStatus() {
     status_window_->CloseStatus();
 }
 
-bool CQvprtTestDlg::StatusExists() {
+bool MainWindow::StatusExists() {
     return !status_window_->closed();
 }
 
-void CQvprtTestDlg::ShowContinueCancel(bool show) {
+void MainWindow::ShowContinueCancel(bool show) {
     status_window_->ShowContinueCancel(show);
 }
 
-void CQvprtTestDlg::ShowCancelOnly(bool show) {
+void MainWindow::ShowCancelOnly(bool show) {
     status_window_->ShowCancelOnly(show);
 }
 
-int CQvprtTestDlg::GetAnswer() {
+int MainWindow::GetAnswer() {
     return status_window_->GetAnswer();
 }
 
 // ---- GridParent ----
 
-void CQvprtTestDlg::GridCursorMoved(int row, int column) {
+void MainWindow::GridCursorMoved(int row, int column) {
     editor_->OnGridCursor(row, column);
 }
 
-void CQvprtTestDlg::GridRowClicked(int row, int column) {
+void MainWindow::GridRowClicked(int row, int column) {
     editor_->OnRowClicked(row, column);
     // The strip's marker follows the current row at once, as the painter shows the current row.
     if (preview_window_ != nullptr) {
@@ -826,11 +826,11 @@ void CQvprtTestDlg::GridRowClicked(int row, int column) {
     }
 }
 
-int CQvprtTestDlg::GridCanEditCell(int row, int column) {
+int MainWindow::GridCanEditCell(int row, int column) {
     return editor_->OnCanEditCell(row, column);
 }
 
-void CQvprtTestDlg::GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) {
+void MainWindow::GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) {
     if (how == EditEnd::Tab || how == EditEnd::BackTab) {
         editor_->CommitCellAndTab(row, column, gbk, how == EditEnd::BackTab);
     } else {
@@ -838,31 +838,31 @@ void CQvprtTestDlg::GridCellCommitted(int row, int column, const std::string& gb
     }
 }
 
-std::pair<int, int> CQvprtTestDlg::GridCellToEdit() {
+std::pair<int, int> MainWindow::GridCellToEdit() {
     return editor_->CellToEdit();
 }
 
-void CQvprtTestDlg::GridClearCell() {
+void MainWindow::GridClearCell() {
     editor_->ClearCurrentTextCell();
 }
 
-void CQvprtTestDlg::GridAddRow() {
+void MainWindow::GridAddRow() {
     editor_->AddRow();
 }
 
-QString CQvprtTestDlg::GridCopyText() {
+QString MainWindow::GridCopyText() {
     return QString::fromStdString(editor_->CopyRowsText());
 }
 
-void CQvprtTestDlg::GridHeaderClicked(int column) {
+void MainWindow::GridHeaderClicked(int column) {
     editor_->OnCheckColumnClick(column);
 }
 
-void CQvprtTestDlg::GridTextRefused(int row, int column) {
+void MainWindow::GridTextRefused(int row, int column) {
     editor_->OnCellTextRefused(row, column);
 }
 
-void CQvprtTestDlg::GridMenuItems(QMenu& menu) {
+void MainWindow::GridMenuItems(QMenu& menu) {
     // "撤销 Excel导入": the entries say which command they would take back or do again.
     auto title = [](const QString& verb, const std::string& name) {
         return name.empty() ? verb : verb + QLatin1Char(' ') + FromGbk(name);
@@ -878,7 +878,7 @@ void CQvprtTestDlg::GridMenuItems(QMenu& menu) {
     menu.addSeparator();
 }
 
-void CQvprtTestDlg::GridPaste(const QString& text) {
+void MainWindow::GridPaste(const QString& text) {
     editor_->PasteText(text.toStdString());
 }
 

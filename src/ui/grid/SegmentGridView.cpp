@@ -1,4 +1,4 @@
-#include "ui/grid/MyListCtrl.h"
+#include "ui/grid/SegmentGridView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,14 +10,14 @@
 #include <QScrollBar>
 
 #include "compat/qt_gui.h"
-#include "ui/grid/InPlaceEdit.h"
+#include "ui/grid/CellEditor.h"
 #include "ui/qt_text.h"
 
 namespace qvprt::ui {
 
 using namespace editor;
 
-CMyListCtrl::CMyListCtrl(QWidget* parent) : QTableView(parent) {
+SegmentGridView::SegmentGridView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,22 +39,22 @@ CMyListCtrl::CMyListCtrl(QWidget* parent) : QTableView(parent) {
             [this](int) { TakeFocusForScroll(); });
 }
 
-CMyListCtrl::~CMyListCtrl() = default;
+SegmentGridView::~SegmentGridView() = default;
 
-void CMyListCtrl::SetGrid(GridModel* model, GridParent* parent) {
+void SegmentGridView::SetGrid(GridModel* model, GridParent* parent) {
     model_ = model;
     parent_ = parent;
-    if (!m_headerHooked) {
-        m_header = new CMyHeaderCtrl(this);
-        m_header->SetGrid(this);
-        setHorizontalHeader(m_header);
-        m_headerHooked = true;
+    if (!header_hooked_) {
+        header_ = new GridHeader(this);
+        header_->SetGrid(this);
+        setHorizontalHeader(header_);
+        header_hooked_ = true;
     }
     setModel(model);
-    m_header->setSectionResizeMode(QHeaderView::Interactive);
-    m_header->setSectionsClickable(true);
-    m_header->setStretchLastSection(false);
-    connect(m_header, &QHeaderView::sectionClicked, this, [this](int section) {
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setSectionsClickable(true);
+    header_->setStretchLastSection(false);
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
         if (parent_ != nullptr) {
             parent_->GridHeaderClicked(section);
         }
@@ -63,7 +63,7 @@ void CMyListCtrl::SetGrid(GridModel* model, GridParent* parent) {
             [this](int row, bool ensure_visible) { SelectRow(row, ensure_visible); });
 }
 
-int CMyListCtrl::CellFromPoint(const QPoint& point, int* column) const {
+int SegmentGridView::CellFromPoint(const QPoint& point, int* column) const {
     if (column != nullptr) {
         *column = 0;
     }
@@ -87,7 +87,7 @@ int CMyListCtrl::CellFromPoint(const QPoint& point, int* column) const {
     return -1;
 }
 
-void CMyListCtrl::EnsureRowVisible(int row, bool fully) {
+void SegmentGridView::EnsureRowVisible(int row, bool fully) {
     const int top = rowViewportPosition(row);
     const int h = rowHeight(row);
     const int page = viewport()->height();
@@ -98,7 +98,7 @@ void CMyListCtrl::EnsureRowVisible(int row, bool fully) {
     }
 }
 
-void CMyListCtrl::SelectRow(int row, bool ensure_visible) {
+void SegmentGridView::SelectRow(int row, bool ensure_visible) {
     if (model_ == nullptr || row < 0 || row >= model_->rowCount()) {
         return;
     }
@@ -110,40 +110,40 @@ void CMyListCtrl::SelectRow(int row, bool ensure_visible) {
     }
 }
 
-void CMyListCtrl::SetGridColors(const QColor& background, const QColor& text) {
+void SegmentGridView::SetGridColors(const QColor& background, const QColor& text) {
     QPalette p = palette();
     p.setColor(QPalette::Base, background);
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::Text, text);
     setPalette(p);
-    m_header->SetHeaderColors(background, text);
+    header_->SetHeaderColors(background, text);
 }
 
-int CMyListCtrl::GetHeaderCheckState(int column) const {
+int SegmentGridView::GetHeaderCheckState(int column) const {
     return segments().GetHeaderCheckState(column);
 }
 
-int CMyListCtrl::GetCurrentColumn() const {
+int SegmentGridView::GetCurrentColumn() const {
     return segments().GetCurrentColumn();
 }
 
-void CMyListCtrl::MoveCursor(int row, int column) {
+void SegmentGridView::MoveCursor(int row, int column) {
     if (parent_ != nullptr) {
         parent_->GridCursorMoved(row, column);
     }
 }
 
-void CMyListCtrl::SetColumnWidthPadded(int column, int width) {
+void SegmentGridView::SetColumnWidthPadded(int column, int width) {
     setColumnWidth(column, width);
-    setColumnWidth(column, width + 2 * CMyHeaderCtrl::kMargin);
+    setColumnWidth(column, width + 2 * GridHeader::kMargin);
 }
 
-CInPlaceEdit* CMyListCtrl::OpenCellEditor(int row, int column) {
+CellEditor* SegmentGridView::OpenCellEditor(int row, int column) {
     if (model_ == nullptr || row < 0 || row >= model_->rowCount()) {
         return nullptr;
     }
     EnsureRowVisible(row, false);
-    if (column < 0 || column >= m_header->count() || columnWidth(column) < 5) {
+    if (column < 0 || column >= header_->count() || columnWidth(column) < 5) {
         return nullptr;
     }
     int offset = 0;
@@ -162,7 +162,7 @@ CInPlaceEdit* CMyListCtrl::OpenCellEditor(int row, int column) {
     const QRect rect(QPoint(x, rowViewportPosition(row)),
                      QPoint(right - 1, rowViewportPosition(row) + rowHeight(row) - 1));
 
-    auto* edit = new CInPlaceEdit(row, column, FromGbk(segments().GetItemText(row, column)), this);
+    auto* edit = new CellEditor(row, column, FromGbk(segments().GetItemText(row, column)), this);
     edit->setGeometry(rect);
     MoveCursor(row, column);
     edit->SetDigitsOnly(column == COL_REPEAT);
@@ -173,8 +173,8 @@ CInPlaceEdit* CMyListCtrl::OpenCellEditor(int row, int column) {
     return edit;
 }
 
-CInPlaceEdit* CMyListCtrl::ContinueCellEditor(int row, int column) {
-    CInPlaceEdit* edit = OpenCellEditor(row, column);
+CellEditor* SegmentGridView::ContinueCellEditor(int row, int column) {
+    CellEditor* edit = OpenCellEditor(row, column);
     if (edit != nullptr) {
         edit->deselect();
         edit->end(false);
@@ -182,7 +182,7 @@ CInPlaceEdit* CMyListCtrl::ContinueCellEditor(int row, int column) {
     return edit;
 }
 
-CInPlaceEdit* CMyListCtrl::OpenCurrentCell() {
+CellEditor* SegmentGridView::OpenCurrentCell() {
     if (parent_ == nullptr || model_ == nullptr) {
         return nullptr;
     }
@@ -199,7 +199,7 @@ CInPlaceEdit* CMyListCtrl::OpenCurrentCell() {
     return OpenCellEditor(row, column);
 }
 
-void CMyListCtrl::Detach() {
+void SegmentGridView::Detach() {
     parent_ = nullptr;
     if (editor_ != nullptr) {
         delete editor_.data();
@@ -208,14 +208,14 @@ void CMyListCtrl::Detach() {
     model_ = nullptr;
 }
 
-void CMyListCtrl::CommitEditor() {
+void SegmentGridView::CommitEditor() {
     if (editor_ != nullptr) {
         editor_->EndEdit();
     }
 }
 
-void CMyListCtrl::EditEnded(CInPlaceEdit* editor, int row, int column,
-                            const std::optional<QString>& text, EditEnd how) {
+void SegmentGridView::EditEnded(CellEditor* editor, int row, int column,
+                                const std::optional<QString>& text, EditEnd how) {
     if (editor_ == editor) {
         editor_ = nullptr;
     }
@@ -230,7 +230,7 @@ void CMyListCtrl::EditEnded(CInPlaceEdit* editor, int row, int column,
     parent_->GridCellCommitted(row, column, *gbk, how);
 }
 
-void CMyListCtrl::mousePressEvent(QMouseEvent* event) {
+void SegmentGridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton || model_ == nullptr) {
         return;
@@ -254,14 +254,14 @@ void CMyListCtrl::mousePressEvent(QMouseEvent* event) {
     OpenCellEditor(row, column);
 }
 
-void CMyListCtrl::Paste() {
+void SegmentGridView::Paste() {
     const QString text = QGuiApplication::clipboard()->text();
     if (parent_ != nullptr && !text.isEmpty()) {
         parent_->GridPaste(text);
     }
 }
 
-void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
+void SegmentGridView::keyPressEvent(QKeyEvent* event) {
     if (openEditor() != nullptr || parent_ == nullptr || model_ == nullptr) {
         QTableView::keyPressEvent(event);
         return;
@@ -308,7 +308,7 @@ void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
     // the text, as in a spreadsheet.
     const QString typed = event->text();
     if (plain && !typed.isEmpty() && typed.front().isPrint()) {
-        if (CInPlaceEdit* edit = OpenCurrentCell()) {
+        if (CellEditor* edit = OpenCurrentCell()) {
             QApplication::sendEvent(edit, event);
         }
         event->accept();
@@ -317,7 +317,7 @@ void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+void SegmentGridView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     if (parent_ != nullptr) {
         parent_->GridMenuItems(menu);
@@ -331,7 +331,7 @@ void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void CMyListCtrl::keyReleaseEvent(QKeyEvent* event) {
+void SegmentGridView::keyReleaseEvent(QKeyEvent* event) {
     QTableView::keyReleaseEvent(event);
     if (model_ == nullptr || event->isAutoRepeat() ||
         (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)) {
@@ -351,7 +351,7 @@ void CMyListCtrl::keyReleaseEvent(QKeyEvent* event) {
     SelectRow(row, true);
 }
 
-QModelIndex CMyListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex SegmentGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     // Home and End go to the first and last row, as Page Up and Page Down go a page; they move the
     // list's selection only, not the grid's current row.
     if (model_ != nullptr && model_->rowCount() > 0 && (action == MoveHome || action == MoveEnd)) {
@@ -361,7 +361,7 @@ QModelIndex CMyListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     return QTableView::moveCursor(action, modifiers);
 }
 
-void CMyListCtrl::ShowFocus(bool focused) {
+void SegmentGridView::ShowFocus(bool focused) {
     // The selected row is drawn in the highlight colour only while the grid has the keyboard
     // focus, so the user sees where the keys go.
     static const QColor kUnfocusedSelection(214, 217, 223);
@@ -378,17 +378,17 @@ void CMyListCtrl::ShowFocus(bool focused) {
     setPalette(p);
 }
 
-void CMyListCtrl::focusInEvent(QFocusEvent* event) {
+void SegmentGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     ShowFocus(true);
 }
 
-void CMyListCtrl::focusOutEvent(QFocusEvent* event) {
+void SegmentGridView::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     ShowFocus(false);
 }
 
-void CMyListCtrl::AlignTopRow() {
+void SegmentGridView::AlignTopRow() {
     // At the end of its range the table view lines the last row up with the bottom edge, which
     // leaves the top row half under the header; keep the top row whole, as a list control does.
     QScrollBar* bar = verticalScrollBar();
@@ -404,17 +404,17 @@ void CMyListCtrl::AlignTopRow() {
     }
 }
 
-void CMyListCtrl::scrollContentsBy(int dx, int dy) {
+void SegmentGridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     AlignTopRow();
 }
 
-void CMyListCtrl::updateGeometries() {
+void SegmentGridView::updateGeometries() {
     QTableView::updateGeometries();
     AlignTopRow();
 }
 
-void CMyListCtrl::TakeFocusForScroll() {
+void SegmentGridView::TakeFocusForScroll() {
     if (!hasFocus()) {
         setFocus(Qt::MouseFocusReason);
         // In a window without the focus, setFocus sends no focus-out; end the editor directly.
@@ -422,7 +422,7 @@ void CMyListCtrl::TakeFocusForScroll() {
     }
 }
 
-void CMyListCtrl::wheelEvent(QWheelEvent* event) {
+void SegmentGridView::wheelEvent(QWheelEvent* event) {
     TakeFocusForScroll();
     QTableView::wheelEvent(event);
 }

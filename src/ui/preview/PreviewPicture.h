@@ -1,5 +1,6 @@
 #pragma once
-// The picture of the job in the preview strip: the material band, every copy of every enabled
+// The picture inside the preview strip, what the user sees of the job.
+// The material band, every copy of every enabled
 // segment with its box, border or underline and tick, and the red marker over the current row's
 // segment. The job is laid out once when it is shown; a paint draws only the copies that meet the
 // exposed area, at the scroll origin the strip gives.
@@ -14,20 +15,20 @@
 
 namespace qvprt::ui {
 
-class CMyStatic : public QWidget {
+class PreviewPicture : public QWidget {
     Q_OBJECT
   public:
-    explicit CMyStatic(QWidget* parent = nullptr);
+    explicit PreviewPicture(QWidget* parent = nullptr);
 
     // Lays the compiled job out; the caller then asks for a repaint. The layout keeps its own
     // copy: the job may go afterwards.
     void SetSegments(const layout::CompiledJob& job);
     // Another row became current: the marker moves there without a new layout.
     void SetCurrentRow(int row);
-    void SetHeightMm(double millimetres) { m_heightMm = millimetres; }
-    double GetHeightMm() const { return m_heightMm; }
-    std::int64_t GetContentWidth() const { return m_contentWidth; }
-    std::int64_t GetMarkX() const { return m_markX; }
+    void SetHeightMm(double millimetres) { height_mm_ = millimetres; }
+    double GetHeightMm() const { return height_mm_; }
+    std::int64_t GetContentWidth() const { return content_width_; }
+    std::int64_t GetMarkX() const { return mark_x_; }
 
     // Picture x shown at the widget's left edge.
     void SetOrigin(std::int64_t x);
@@ -49,11 +50,11 @@ class CMyStatic : public QWidget {
   private:
     void DrawCopy(QPainter& painter, const layout::PreviewCopy& copy, int yc);
 
-    double m_heightMm = 9.0;
-    std::int64_t m_contentWidth = 0;
-    std::int64_t m_markX = 0;
+    double height_mm_ = 9.0;
+    std::int64_t content_width_ = 0;
+    std::int64_t mark_x_ = 0;
     std::int64_t origin_ = 0;
-    std::int64_t pictureWidth_ = 0;  // 0: the widget's width
+    std::int64_t picture_width_ = 0;  // 0: the widget's width
     layout::PreviewLayout layout_;
     QtTextMeasurer measurer_;
 };

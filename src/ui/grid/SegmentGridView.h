@@ -1,5 +1,6 @@
 #pragma once
-// The segment grid: a table view over GridModel with check boxes in column 0, the "★" column and
+// The segment grid in the main window, where the user types and ticks the markers' rows.
+// A table view over GridModel with check boxes in column 0, the "★" column and
 // the in-place editor on the text and repeat cells. It tells its parent window what the user did
 // and lets the parent decide.
 
@@ -9,9 +10,9 @@
 #include <optional>
 #include <utility>
 
+#include "ui/grid/CellEditor.h"
+#include "ui/grid/GridHeader.h"
 #include "ui/grid/GridModel.h"
-#include "ui/grid/InPlaceEdit.h"
-#include "ui/grid/MyHeaderCtrl.h"
 
 namespace qvprt::ui {
 
@@ -41,18 +42,18 @@ class GridParent {
     virtual void GridMenuItems(QMenu& menu) = 0;
 };
 
-class CMyListCtrl : public QTableView {
+class SegmentGridView : public QTableView {
     Q_OBJECT
   public:
-    explicit CMyListCtrl(QWidget* parent = nullptr);
-    ~CMyListCtrl() override;
+    explicit SegmentGridView(QWidget* parent = nullptr);
+    ~SegmentGridView() override;
 
     // Attaches the model and the header painter; once.
     void SetGrid(GridModel* model, GridParent* parent);
     GridModel* gridModel() const { return model_; }
     const editor::SegmentGrid& segments() const { return model_->grid(); }
 
-    CInPlaceEdit* OpenCellEditor(int row, int column);
+    CellEditor* OpenCellEditor(int row, int column);
     // Row under a point in viewport coordinates, or -1; the column goes to *column (0 on a miss).
     int CellFromPoint(const QPoint& point, int* column = nullptr) const;
     void SelectRow(int row, bool ensure_visible);
@@ -66,13 +67,13 @@ class CMyListCtrl : public QTableView {
 
     // Ends an open editor as a focus loss would: its text is committed.
     void CommitEditor();
-    CInPlaceEdit* openEditor() const { return editor_.data(); }
+    CellEditor* openEditor() const { return editor_.data(); }
 
     // From the editor when it ends: no text when it was cancelled.
-    void EditEnded(CInPlaceEdit* editor, int row, int column, const std::optional<QString>& text,
+    void EditEnded(CellEditor* editor, int row, int column, const std::optional<QString>& text,
                    EditEnd how);
     // Opens the editor on the cell with the caret after its text, nothing selected.
-    CInPlaceEdit* ContinueCellEditor(int row, int column);
+    CellEditor* ContinueCellEditor(int row, int column);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,7 +89,7 @@ class CMyListCtrl : public QTableView {
 
   private:
     // The editor on the current cell, as a click on it would open it; nothing when it may not.
-    CInPlaceEdit* OpenCurrentCell();
+    CellEditor* OpenCurrentCell();
     void MoveCursor(int row, int column);
     void Paste();
     void TakeFocusForScroll();
@@ -98,9 +99,9 @@ class CMyListCtrl : public QTableView {
 
     GridModel* model_ = nullptr;
     GridParent* parent_ = nullptr;
-    CMyHeaderCtrl* m_header = nullptr;
-    bool m_headerHooked = false;
-    QPointer<CInPlaceEdit> editor_;
+    GridHeader* header_ = nullptr;
+    bool header_hooked_ = false;
+    QPointer<CellEditor> editor_;
 };
 
 }  // namespace qvprt::ui

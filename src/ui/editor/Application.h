@@ -1,5 +1,6 @@
 #pragma once
-// The application object: fonts, colours, and the main window's modal run.
+// The application object, no window of its own: it runs the main window.
+// Fonts, colours, and the main window's modal run.
 
 #include <QApplication>
 #include <functional>
@@ -12,11 +13,11 @@ class Ch375Driver;
 
 namespace qvprt::ui {
 
-class CQvprtTestApp : public QApplication {
+class Application : public QApplication {
   public:
     static constexpr int kMaximiseWaitMs = 300;
 
-    CQvprtTestApp(int& argc, char** argv);
+    Application(int& argc, char** argv);
 
     // Shows the main window maximised and runs it modally; `first_paint` (when given) is called
     // once, when the window has painted for the first time.

@@ -1,5 +1,6 @@
 #pragma once
-// The main window: the toolbar, the job setting boxes, the segment attribute panel, the grid and
+// 主窗口 "QvprtTest": the window the user works in from start to exit.
+// The toolbar, the job setting boxes, the segment attribute panel, the grid and
 // the bottom strip. It owns the editor, turns widget events into its calls and mirrors its state.
 
 #include <QDialog>
@@ -10,7 +11,7 @@
 #include "editor/ports.h"
 #include "printing/ch375_driver.h"
 #include "printing/clock.h"
-#include "ui/grid/MyListCtrl.h"
+#include "ui/grid/SegmentGridView.h"
 
 class QAction;
 class QComboBox;
@@ -24,8 +25,8 @@ class QToolBar;
 
 namespace qvprt::ui {
 
-class CMyState;
-class CMyPrintView;
+class StatusWindow;
+class PreviewStrip;
 class GridModel;
 
 // Toolbar commands.
@@ -55,7 +56,7 @@ enum OtherControl {
     IDC_BOTTOM_STRIP = 1035,
 };
 
-class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridParent {
+class MainWindow : public QDialog, public editor::EditorView, public GridParent {
     Q_OBJECT
   public:
     // Template sizes: one dialog unit is 1.5 pixels with the 12-pixel dialog font.
@@ -65,14 +66,14 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
 
     // `prompts` replaces the message boxes and file dialogs (tests); null: the window's own.
     // `clock` null: the real one.
-    explicit CQvprtTestDlg(printing::Ch375Driver& driver, editor::Prompts* prompts = nullptr,
-                           printing::Clock* clock = nullptr, QWidget* parent = nullptr);
-    ~CQvprtTestDlg() override;
+    explicit MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts = nullptr,
+                        printing::Clock* clock = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     editor::Editor& editor() { return *editor_; }
-    CMyListCtrl* grid() const { return grid_; }
-    CMyState* statusWindow() const { return status_window_.get(); }
-    CMyPrintView* previewWindow() const { return preview_window_; }
+    SegmentGridView* grid() const { return grid_; }
+    StatusWindow* statusWindow() const { return status_window_.get(); }
+    PreviewStrip* previewWindow() const { return preview_window_; }
     QToolBar* toolbar() const { return toolbar_; }
     QAction* command(int id) const;
     // Any control by its template identifier.
@@ -141,14 +142,14 @@ class CQvprtTestDlg : public QDialog, public editor::EditorView, public GridPare
     std::unique_ptr<editor::Prompts> own_prompts_;
     editor::Prompts* prompts_;
     std::unique_ptr<editor::Editor> editor_;
-    std::unique_ptr<CMyState> status_window_;
+    std::unique_ptr<StatusWindow> status_window_;
     QToolBar* toolbar_ = nullptr;
     std::map<int, QAction*> commands_;
     std::map<int, QWidget*> controls_;
-    CMyListCtrl* grid_ = nullptr;
+    SegmentGridView* grid_ = nullptr;
     GridModel* model_ = nullptr;
     QFrame* bottom_strip_ = nullptr;
-    CMyPrintView* preview_window_ = nullptr;  // a child panel over the bottom strip
+    PreviewStrip* preview_window_ = nullptr;  // a child panel over the bottom strip
     QLabel* summary_ = nullptr;
     // What the summary line says of the job; a note takes the line for a while, then this returns.
     QString summary_text_;

@@ -1,4 +1,4 @@
-#include "ui/editor/AboutDlg.h"
+#include "ui/editor/AboutDialog.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -8,9 +8,9 @@
 
 namespace qvprt::ui {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于 QvprtTest"));
-    setObjectName(QStringLiteral("CAboutDlg"));
+    setObjectName(QStringLiteral("AboutDialog"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/app.svg")).pixmap(32, 32));
     auto* line1 =

@@ -1,4 +1,4 @@
-#include "ui/aids/Dqfh.h"
+#include "ui/aids/SymbolPickerDialog.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -63,7 +63,7 @@ class SymbolPicture : public QWidget {
 
 }  // namespace
 
-CDqfh::CDqfh(QWidget* parent)
+SymbolPickerDialog::SymbolPickerDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     RegisterSymbolFont();
@@ -77,63 +77,63 @@ CDqfh::CDqfh(QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(UnitRect(267, 149, 33, 13));
-    m_ok->setDefault(true);
-    m_picture = new SymbolPicture(this);
-    m_picture->setObjectName(QStringLiteral("1042"));
-    m_picture->setGeometry(UnitRect(2, 2, 417, 141));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("1043"));
-    m_edit->setGeometry(UnitRect(2, 147, 181, 17));
-    m_edit->setReadOnly(true);
-    m_edit->setFont(SegmentTextFont(20));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    m_cancel->setGeometry(UnitRect(303, 149, 33, 13));
-    m_reselect = new QPushButton(QStringLiteral("重新选择"), this);
-    m_reselect->setObjectName(QStringLiteral("1044"));
-    m_reselect->setGeometry(UnitRect(186, 149, 46, 13));
+    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setGeometry(UnitRect(267, 149, 33, 13));
+    ok_->setDefault(true);
+    picture_ = new SymbolPicture(this);
+    picture_->setObjectName(QStringLiteral("1042"));
+    picture_->setGeometry(UnitRect(2, 2, 417, 141));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("1043"));
+    edit_->setGeometry(UnitRect(2, 147, 181, 17));
+    edit_->setReadOnly(true);
+    edit_->setFont(SegmentTextFont(20));
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("2"));
+    cancel_->setGeometry(UnitRect(303, 149, 33, 13));
+    reselect_ = new QPushButton(QStringLiteral("重新选择"), this);
+    reselect_->setObjectName(QStringLiteral("1044"));
+    reselect_->setGeometry(UnitRect(186, 149, 46, 13));
     auto* note =
         new QLabel(QStringLiteral("注意：如何电气符号无法正常显示，请重启电脑再试！"), this);
     note->setGeometry(UnitRect(2, 168, 268, 10));
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(m_ok, &QPushButton::clicked, this, &CDqfh::OnOk);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_reselect, &QPushButton::clicked, this, [this] {
-        m_picker.Reselect();
+    connect(ok_, &QPushButton::clicked, this, &SymbolPickerDialog::OnOk);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(reselect_, &QPushButton::clicked, this, [this] {
+        picker_.Reselect();
         ShowSymbols();
     });
 }
 
-editor::PictureRect CDqfh::PictureRect() const {
-    const QRect r = m_picture->geometry();
+editor::PictureRect SymbolPickerDialog::PictureRect() const {
+    const QRect r = picture_->geometry();
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
-void CDqfh::ShowSymbols() {
-    m_edit->setText(FromGbk(m_picker.symbols()));
+void SymbolPickerDialog::ShowSymbols() {
+    edit_->setText(FromGbk(picker_.symbols()));
 }
 
-void CDqfh::OnOk() {
+void SymbolPickerDialog::OnOk() {
     // The edit box is read-only, so what it shows came from the picker and always has a code.
-    if (std::optional<std::string> shown = ToGbk(m_edit->text())) {
-        m_picker.SetSymbols(std::move(*shown));
+    if (std::optional<std::string> shown = ToGbk(edit_->text())) {
+        picker_.SetSymbols(std::move(*shown));
     }
     accept();
 }
 
-void CDqfh::mouseDoubleClickEvent(QMouseEvent* event) {
+void SymbolPickerDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event_position(*event).toPoint();
-    if (m_picker.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
+    if (picker_.OnDoubleClick(PictureRect(), pos.x(), pos.y())) {
         ShowSymbols();
     }
     QDialog::mouseDoubleClickEvent(event);
 }
 
-bool CDqfh::event(QEvent* event) {
+bool SymbolPickerDialog::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int entry = editor::SymbolAt(PictureRect(), help->pos().x(), help->pos().y());

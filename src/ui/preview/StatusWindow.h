@@ -1,5 +1,6 @@
 #pragma once
-// The print status window: one line of blue text, on top of everything, and the two buttons the
+// The print status window, over everything while a print or an import runs.
+// One line of blue text, on top of everything, and the two buttons the
 // print run asks for when it needs a decision.
 
 #include <QDialog>
@@ -9,18 +10,18 @@ class QPushButton;
 
 namespace qvprt::ui {
 
-class CMyState : public QDialog {
+class StatusWindow : public QDialog {
     Q_OBJECT
   public:
     enum { ANSWER_NONE = 0, ANSWER_CONTINUE = 1, ANSWER_CANCEL = 2, ANSWER_AUTO = 3 };
 
-    explicit CMyState(QWidget* parent = nullptr);
+    explicit StatusWindow(QWidget* parent = nullptr);
 
     void SetStatusText(const QString& text);
-    QString statusText() const { return m_statusText; }
+    QString statusText() const { return status_text_; }
     void ShowContinueCancel(bool show);
     void ShowCancelOnly(bool show);
-    int GetAnswer() const { return m_answer; }
+    int GetAnswer() const { return answer_; }
     void CloseStatus();
     bool closed() const { return closed_; }
 
@@ -37,11 +38,11 @@ class CMyState : public QDialog {
     void OnContinue();
     void OnCancel();
 
-    bool m_ready = false;
-    int m_answer = ANSWER_NONE;
-    bool m_bothShown = false;
-    bool m_cancelOnlyShown = false;
-    QString m_statusText;
+    bool ready_ = false;
+    int answer_ = ANSWER_NONE;
+    bool both_shown_ = false;
+    bool cancel_only_shown_ = false;
+    QString status_text_;
     QLabel* label_;
     QPushButton* continue_;
     QPushButton* cancel_;

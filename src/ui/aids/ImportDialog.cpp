@@ -1,4 +1,4 @@
-#include "ui/aids/ImportDlg.h"
+#include "ui/aids/ImportDialog.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -232,10 +232,10 @@ QTableView* Table(QAbstractTableModel* model, QWidget* parent) {
 
 }  // namespace
 
-CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
+ImportDialog::ImportDialog(editor::ImportSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      m_session(session) {
+      session_(session) {
     setWindowTitle(QStringLiteral("导入设置"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::Window, kWindowColor);
@@ -245,41 +245,41 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
 
-    m_file = new QLabel(this);
-    m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_file);
+    file_ = new QLabel(this);
+    file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(file_);
 
     auto* source = new QHBoxLayout;
     source->addWidget(Label("工作表：", this));
-    m_sheet = new QComboBox(this);
-    m_sheet->setMinimumContentsLength(12);
-    m_sheet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    source->addWidget(m_sheet);
-    m_delimiterLabel = Label("分隔符：", this);
-    source->addWidget(m_delimiterLabel);
-    m_delimiter = new QComboBox(this);
+    sheet_box_ = new QComboBox(this);
+    sheet_box_->setMinimumContentsLength(12);
+    sheet_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    source->addWidget(sheet_box_);
+    delimiter_label_ = Label("分隔符：", this);
+    source->addWidget(delimiter_label_);
+    delimiter_ = new QComboBox(this);
     for (const char* d : kDelimiters) {
-        m_delimiter->addItem(QString::fromUtf8(d));
+        delimiter_->addItem(QString::fromUtf8(d));
     }
-    source->addWidget(m_delimiter);
-    m_encodingLabel = Label("编码：", this);
-    source->addWidget(m_encodingLabel);
-    m_encoding = new QComboBox(this);
+    source->addWidget(delimiter_);
+    encoding_label_ = Label("编码：", this);
+    source->addWidget(encoding_label_);
+    encoding_ = new QComboBox(this);
     for (const char* e : kEncodings) {
-        m_encoding->addItem(QString::fromUtf8(e));
+        encoding_->addItem(QString::fromUtf8(e));
     }
-    source->addWidget(m_encoding);
+    source->addWidget(encoding_);
     source->addStretch(1);
     source->addWidget(Label("起始行：", this));
-    m_firstRow = new QSpinBox(this);
-    m_firstRow->setRange(1, files::kMaxSheetRow);
-    source->addWidget(m_firstRow);
+    first_row_box_ = new QSpinBox(this);
+    first_row_box_->setRange(1, files::kMaxSheetRow);
+    source->addWidget(first_row_box_);
     layout->addLayout(source);
 
-    m_sheetModel = new ImportSheetModel(this);
-    m_sheetView = Table(m_sheetModel, this);
-    m_sheetView->horizontalHeader()->setDefaultSectionSize(110);
-    layout->addWidget(m_sheetView, 3);
+    sheet_model_ = new ImportSheetModel(this);
+    sheet_view_ = Table(sheet_model_, this);
+    sheet_view_->horizontalHeader()->setDefaultSectionSize(110);
+    layout->addWidget(sheet_view_, 3);
 
     auto* markers = new QGroupBox(
         QStringLiteral("标记内容（{A}为A列的内容，可与文字组合，如“{B}:{C}”）"), this);
@@ -288,41 +288,41 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
         grid->addWidget(Label(kLineTitles[line], markers), 0, line + 1);
     }
     for (int end = 0; end < 2; ++end) {
-        m_endLabels[end] = Label(end == 0 ? "每行：" : "另一端：", markers);
-        grid->addWidget(m_endLabels[end], end + 1, 0);
+        end_labels_[end] = Label(end == 0 ? "每行：" : "另一端：", markers);
+        grid->addWidget(end_labels_[end], end + 1, 0);
         for (int line = 0; line < 3; ++line) {
             auto* box = new QComboBox(markers);
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setMinimumContentsLength(10);
-            m_templates[end][line] = box;
+            templates_[end][line] = box;
             grid->addWidget(box, end + 1, line + 1);
         }
     }
-    m_bothEnds = new QCheckBox(QStringLiteral("两端（每行做两段标记，各有自己的内容）"), markers);
-    grid->addWidget(m_bothEnds, 3, 1, 1, 3);
+    both_ends_ = new QCheckBox(QStringLiteral("两端（每行做两段标记，各有自己的内容）"), markers);
+    grid->addWidget(both_ends_, 3, 1, 1, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
     grid->setColumnStretch(3, 1);
-    m_error = new QLabel(markers);
-    QPalette error_palette = m_error->palette();
+    error_ = new QLabel(markers);
+    QPalette error_palette = error_->palette();
     error_palette.setColor(QPalette::WindowText, kRefusedText);
-    m_error->setPalette(error_palette);
-    grid->addWidget(m_error, 4, 0, 1, 4);
+    error_->setPalette(error_palette);
+    grid->addWidget(error_, 4, 0, 1, 4);
     layout->addWidget(markers);
 
     auto* write = new QHBoxLayout;
     write->addWidget(Label("空行：", this));
-    m_stopBlank = new QRadioButton(QStringLiteral("遇空行结束"), this);
-    m_skipBlank = new QRadioButton(QStringLiteral("跳过空行"), this);
+    stop_blank_ = new QRadioButton(QStringLiteral("遇空行结束"), this);
+    skip_blank_ = new QRadioButton(QStringLiteral("跳过空行"), this);
     auto* blank_group = new QButtonGroup(this);
-    blank_group->addButton(m_stopBlank);
-    blank_group->addButton(m_skipBlank);
-    write->addWidget(m_stopBlank);
-    write->addWidget(m_skipBlank);
+    blank_group->addButton(stop_blank_);
+    blank_group->addButton(skip_blank_);
+    write->addWidget(stop_blank_);
+    write->addWidget(skip_blank_);
     write->addSpacing(24);
     write->addWidget(Label("写入：", this));
-    m_modes = new QButtonGroup(this);
+    modes_ = new QButtonGroup(this);
     const struct {
         ImportMode mode;
         const char* text;
@@ -331,33 +331,33 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
                  {ImportMode::Append, "追加"}};
     for (const auto& m : modes) {
         auto* b = new QRadioButton(QString::fromUtf8(m.text), this);
-        m_modes->addButton(b, static_cast<int>(m.mode));
+        modes_->addButton(b, static_cast<int>(m.mode));
         write->addWidget(b);
     }
     write->addSpacing(12);
-    m_summary = new QLabel(this);
-    write->addWidget(m_summary, 1);
+    summary_ = new QLabel(this);
+    write->addWidget(summary_, 1);
     layout->addLayout(write);
 
-    m_resultModel = new ImportResultModel(this);
-    m_resultView = Table(m_resultModel, this);
-    m_resultView->verticalHeader()->hide();
-    m_resultView->horizontalHeader()->setStretchLastSection(true);
-    m_resultView->setColumnWidth(ImportResultModel::SheetRow, 60);
-    m_resultView->setColumnWidth(ImportResultModel::GridRow, 60);
-    m_resultView->setColumnWidth(ImportResultModel::Line1, 180);
-    m_resultView->setColumnWidth(ImportResultModel::Line2, 180);
-    m_resultView->setColumnWidth(ImportResultModel::Repeat, 50);
-    layout->addWidget(m_resultView, 3);
+    result_model_ = new ImportResultModel(this);
+    result_view_ = Table(result_model_, this);
+    result_view_->verticalHeader()->hide();
+    result_view_->horizontalHeader()->setStretchLastSection(true);
+    result_view_->setColumnWidth(ImportResultModel::SheetRow, 60);
+    result_view_->setColumnWidth(ImportResultModel::GridRow, 60);
+    result_view_->setColumnWidth(ImportResultModel::Line1, 180);
+    result_view_->setColumnWidth(ImportResultModel::Line2, 180);
+    result_view_->setColumnWidth(ImportResultModel::Repeat, 50);
+    layout->addWidget(result_view_, 3);
 
     auto* bottom = new QHBoxLayout;
-    m_totals = new QLabel(this);
-    bottom->addWidget(m_totals, 1);
-    m_buttons = new QDialogButtonBox(this);
-    m_ok = m_buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    m_buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    bottom->addWidget(m_buttons);
+    totals_ = new QLabel(this);
+    bottom->addWidget(totals_, 1);
+    buttons_ = new QDialogButtonBox(this);
+    ok_ = buttons_->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons_->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    ok_->setDefault(true);
+    bottom->addWidget(buttons_);
     layout->addLayout(bottom);
 
     FillSheetList();
@@ -365,65 +365,65 @@ CImportDlg::CImportDlg(editor::ImportSession& session, QWidget* parent)
     ShowPlan();
     resize(920, 720);
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto changed = [this] { OptionsChanged(); };
-    connect(m_sheet, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
-    connect(m_delimiter, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
-    connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
-    connect(m_firstRow, qOverload<int>(&QSpinBox::valueChanged), this, changed);
-    for (auto& end : m_templates) {
+    connect(sheet_box_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(delimiter_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(encoding_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(first_row_box_, qOverload<int>(&QSpinBox::valueChanged), this, changed);
+    for (auto& end : templates_) {
         for (QComboBox* box : end) {
             connect(box, &QComboBox::editTextChanged, this, changed);
         }
     }
-    connect(m_bothEnds, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && !m_showing) {
+    connect(both_ends_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && !showing_) {
             // The far end starts as a copy of the near one: usually only one line differs.
-            const bool was = m_showing;
-            m_showing = true;
+            const bool was = showing_;
+            showing_ = true;
             for (int line = 0; line < 3; ++line) {
-                m_templates[1][line]->setEditText(m_templates[0][line]->currentText());
+                templates_[1][line]->setEditText(templates_[0][line]->currentText());
             }
-            m_showing = was;
+            showing_ = was;
         }
         OptionsChanged();
     });
     // Clicks only: the plan's own choice, shown by setChecked, is no choice of the user's.
     connect(blank_group, &QButtonGroup::idClicked, this, [this](int) {
-        m_blankChosen = true;
+        blank_chosen_ = true;
         OptionsChanged();
     });
-    connect(m_modes, &QButtonGroup::idClicked, this, [this](int) {
-        m_modeChosen = true;
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int) {
+        mode_chosen_ = true;
         OptionsChanged();
     });
 }
 
-CImportDlg::~CImportDlg() = default;
+ImportDialog::~ImportDialog() = default;
 
-QRadioButton* CImportDlg::modeButton(ImportMode mode) const {
-    return static_cast<QRadioButton*>(m_modes->button(static_cast<int>(mode)));
+QRadioButton* ImportDialog::modeButton(ImportMode mode) const {
+    return static_cast<QRadioButton*>(modes_->button(static_cast<int>(mode)));
 }
 
-void CImportDlg::FillSheetList() {
-    const files::SheetResult& r = m_session.sheet();
-    m_showing = true;
-    m_sheet->clear();
+void ImportDialog::FillSheetList() {
+    const files::SheetResult& r = session_.sheet();
+    showing_ = true;
+    sheet_box_->clear();
     for (const std::string& name : r.sheet_names) {
-        m_sheet->addItem(QString::fromStdString(name));
+        sheet_box_->addItem(QString::fromStdString(name));
     }
-    m_showing = false;
+    showing_ = false;
 }
 
-void CImportDlg::FillTemplateLists() {
+void ImportDialog::FillTemplateLists() {
     // The columns the sheet has, as the templates name them; the text of each box stays.
-    const int columns = m_session.sheet().ok() ? editor::sheet_columns(m_session.sheet().sheet) : 3;
+    const int columns = session_.sheet().ok() ? editor::sheet_columns(session_.sheet().sheet) : 3;
     QStringList items{QString()};
     for (int c = 0; c < columns; ++c) {
         items << QStringLiteral("{%1}").arg(LetterHeader(c));
     }
-    for (auto& end : m_templates) {
+    for (auto& end : templates_) {
         for (int line = 0; line < 3; ++line) {
             QComboBox* box = end[line];
             if (box->count() == items.size() + (line == 2 ? 1 : 0)) {
@@ -440,21 +440,21 @@ void CImportDlg::FillTemplateLists() {
     }
 }
 
-void CImportDlg::ShowOptions() {
-    const editor::ImportOptions& o = m_session.options();
-    const files::SheetResult& r = m_session.sheet();
-    const bool text = m_session.text_file();
-    m_showing = true;
-    m_file->setText(QStringLiteral("文件：%1").arg(QString::fromStdString(m_session.path())));
-    m_sheet->setCurrentIndex(r.sheet_index);
-    m_sheet->setEnabled(r.sheet_names.size() > 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_delimiterLabel), static_cast<QWidget*>(m_delimiter),
-                       static_cast<QWidget*>(m_encodingLabel), static_cast<QWidget*>(m_encoding)}) {
+void ImportDialog::ShowOptions() {
+    const editor::ImportOptions& o = session_.options();
+    const files::SheetResult& r = session_.sheet();
+    const bool text = session_.text_file();
+    showing_ = true;
+    file_->setText(QStringLiteral("文件：%1").arg(QString::fromStdString(session_.path())));
+    sheet_box_->setCurrentIndex(r.sheet_index);
+    sheet_box_->setEnabled(r.sheet_names.size() > 1);
+    for (QWidget* w : {static_cast<QWidget*>(delimiter_label_), static_cast<QWidget*>(delimiter_),
+                       static_cast<QWidget*>(encoding_label_), static_cast<QWidget*>(encoding_)}) {
         w->setVisible(text);
     }
-    m_delimiter->setCurrentIndex(static_cast<int>(o.read.delimiter));
-    m_encoding->setCurrentIndex(static_cast<int>(o.read.encoding));
-    m_firstRow->setValue(o.first_row);
+    delimiter_->setCurrentIndex(static_cast<int>(o.read.delimiter));
+    encoding_->setCurrentIndex(static_cast<int>(o.read.encoding));
+    first_row_box_->setValue(o.first_row);
     FillTemplateLists();
     for (int end = 0; end < 2; ++end) {
         const bool used = static_cast<std::size_t>(end) < o.markers.size();
@@ -463,93 +463,94 @@ void CImportDlg::ShowOptions() {
             o.repeats.empty()
                 ? std::string()
                 : o.repeats[std::min(static_cast<std::size_t>(end), o.repeats.size() - 1)];
-        m_templates[end][0]->setEditText(QString::fromStdString(t.line1));
-        m_templates[end][1]->setEditText(QString::fromStdString(t.line2));
-        m_templates[end][2]->setEditText(QString::fromStdString(repeat));
+        templates_[end][0]->setEditText(QString::fromStdString(t.line1));
+        templates_[end][1]->setEditText(QString::fromStdString(t.line2));
+        templates_[end][2]->setEditText(QString::fromStdString(repeat));
     }
-    m_bothEnds->setChecked(o.markers.size() > 1);
-    m_blankChosen = o.blank.has_value();
-    m_modeChosen = o.mode.has_value();
-    m_showing = false;
+    both_ends_->setChecked(o.markers.size() > 1);
+    blank_chosen_ = o.blank.has_value();
+    mode_chosen_ = o.mode.has_value();
+    showing_ = false;
 }
 
-editor::ImportOptions CImportDlg::ReadOptions() const {
-    editor::ImportOptions o = m_session.options();
-    o.read.sheet = m_sheet->currentIndex();
-    o.read.delimiter = static_cast<files::Delimiter>(m_delimiter->currentIndex());
-    o.read.encoding = static_cast<files::TextEncoding>(m_encoding->currentIndex());
-    o.first_row = m_firstRow->value();
-    const int ends = m_bothEnds->isChecked() ? 2 : 1;
+editor::ImportOptions ImportDialog::ReadOptions() const {
+    editor::ImportOptions o = session_.options();
+    o.read.sheet = sheet_box_->currentIndex();
+    o.read.delimiter = static_cast<files::Delimiter>(delimiter_->currentIndex());
+    o.read.encoding = static_cast<files::TextEncoding>(encoding_->currentIndex());
+    o.first_row = first_row_box_->value();
+    const int ends = both_ends_->isChecked() ? 2 : 1;
     o.markers.assign(static_cast<std::size_t>(ends), editor::MarkerTemplate{});
     o.repeats.assign(static_cast<std::size_t>(ends), std::string());
     for (int end = 0; end < ends; ++end) {
         o.markers[static_cast<std::size_t>(end)].line1 =
-            m_templates[end][0]->currentText().toStdString();
+            templates_[end][0]->currentText().toStdString();
         o.markers[static_cast<std::size_t>(end)].line2 =
-            m_templates[end][1]->currentText().toStdString();
-        o.repeats[static_cast<std::size_t>(end)] = m_templates[end][2]->currentText().toStdString();
+            templates_[end][1]->currentText().toStdString();
+        o.repeats[static_cast<std::size_t>(end)] = templates_[end][2]->currentText().toStdString();
     }
     // Left unset until the user picks one, so that the next file's kind gives its own.
-    if (m_blankChosen) {
-        o.blank = m_stopBlank->isChecked() ? editor::BlankRows::Stop : editor::BlankRows::Skip;
+    if (blank_chosen_) {
+        o.blank = stop_blank_->isChecked() ? editor::BlankRows::Stop : editor::BlankRows::Skip;
     }
-    if (m_modeChosen && m_modes->checkedId() >= 0) {
-        o.mode = static_cast<ImportMode>(m_modes->checkedId());
+    if (mode_chosen_ && modes_->checkedId() >= 0) {
+        o.mode = static_cast<ImportMode>(modes_->checkedId());
     }
     return o;
 }
 
-void CImportDlg::OptionsChanged() {
-    if (m_showing) {
+void ImportDialog::OptionsChanged() {
+    if (showing_) {
         return;
     }
-    const int sheet = m_session.sheet().sheet_index;
-    m_session.SetOptions(ReadOptions());
-    if (m_session.sheet().sheet_index != sheet || m_session.text_file()) {
-        m_showing = true;
+    const int sheet = session_.sheet().sheet_index;
+    session_.SetOptions(ReadOptions());
+    if (session_.sheet().sheet_index != sheet || session_.text_file()) {
+        showing_ = true;
         FillTemplateLists();
-        m_showing = false;
+        showing_ = false;
     }
     ShowPlan();
 }
 
-void CImportDlg::ShowPlan() {
-    const std::optional<ImportPlan>& plan = m_session.plan();
-    const files::SheetResult& r = m_session.sheet();
-    const bool text = m_session.text_file();
-    m_showing = true;
+void ImportDialog::ShowPlan() {
+    const std::optional<ImportPlan>& plan = session_.plan();
+    const files::SheetResult& r = session_.sheet();
+    const bool text = session_.text_file();
+    showing_ = true;
     for (int line = 0; line < 3; ++line) {
-        m_templates[1][line]->setEnabled(m_bothEnds->isChecked());
+        templates_[1][line]->setEnabled(both_ends_->isChecked());
     }
-    m_endLabels[0]->setText(m_bothEnds->isChecked() ? QStringLiteral("一端：")
+    end_labels_[0]->setText(both_ends_->isChecked() ? QStringLiteral("一端：")
                                                     : QStringLiteral("每行："));
     if (text) {
         // "自动" says what it found; with no delimiter found every record is one cell.
-        m_delimiter->setItemText(
+        delimiter_->setItemText(
             0, QStringLiteral("自动（%1）")
                    .arg(QString::fromUtf8(r.delimiter == files::Delimiter::Auto
                                               ? "无"
                                               : kDelimiters[static_cast<int>(r.delimiter)])));
-        m_encoding->setItemText(
+        encoding_->setItemText(
             0, QStringLiteral("自动（%1）")
                    .arg(QString::fromUtf8(kEncodings[r.encoding == files::TextEncoding::Auto
                                                          ? 1
                                                          : static_cast<int>(r.encoding)])));
     }
     if (plan) {
-        m_stopBlank->setChecked(plan->blank == editor::BlankRows::Stop);
-        m_skipBlank->setChecked(plan->blank == editor::BlankRows::Skip);
+        stop_blank_->setChecked(plan->blank == editor::BlankRows::Stop);
+        skip_blank_->setChecked(plan->blank == editor::BlankRows::Skip);
         modeButton(plan->mode)->setChecked(true);
     }
-    m_showing = false;
+    showing_ = false;
 
-    m_sheetModel->Show(r.ok() ? &r.sheet : nullptr, m_firstRow->value(), plan ? plan->end_row : 0);
-    m_resultModel->Show(plan ? &*plan : nullptr);
-    m_summary->setText(plan ? FromGbk(m_session.summary()) : QString());
-    m_totals->setText(plan ? FromGbk(editor::plan_totals_text(*plan)) : QString());
-    m_error->setText(FromGbk(m_session.error()));
-    m_error->setVisible(!m_session.error().empty());
-    m_ok->setEnabled(plan.has_value());
+    sheet_model_->Show(r.ok() ? &r.sheet : nullptr, first_row_box_->value(),
+                       plan ? plan->end_row : 0);
+    result_model_->Show(plan ? &*plan : nullptr);
+    summary_->setText(plan ? FromGbk(session_.summary()) : QString());
+    totals_->setText(plan ? FromGbk(editor::plan_totals_text(*plan)) : QString());
+    error_->setText(FromGbk(session_.error()));
+    error_->setVisible(!session_.error().empty());
+    ok_->setEnabled(plan.has_value());
 }
 
 }  // namespace qvprt::ui

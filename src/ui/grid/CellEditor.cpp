@@ -1,4 +1,4 @@
-#include "ui/grid/InPlaceEdit.h"
+#include "ui/grid/CellEditor.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -7,7 +7,7 @@
 #include "compat/qt_gui.h"
 #include "model/text_codes.h"
 #include "text/gbk.h"
-#include "ui/grid/MyListCtrl.h"
+#include "ui/grid/SegmentGridView.h"
 
 namespace qvprt::ui {
 
@@ -25,28 +25,28 @@ bool IsControl(QChar c) {
 
 }  // namespace
 
-CInPlaceEdit::CInPlaceEdit(int row, int column, const QString& initial_text, CMyListCtrl* grid)
+CellEditor::CellEditor(int row, int column, const QString& initial_text, SegmentGridView* grid)
     : QLineEdit(grid->viewport()),
-      m_row(row),
-      m_column(column),
-      m_initialText(initial_text),
+      row_(row),
+      column_(column),
+      initial_text_(initial_text),
       grid_(grid) {
-    setObjectName(QStringLiteral("CInPlaceEdit"));
+    setObjectName(QStringLiteral("CellEditor"));
     setFont(grid->font());
     setAlignment(Qt::AlignCenter);
     setFrame(true);
-    setText(m_initialText);
+    setText(initial_text_);
     connect(this, &QLineEdit::textEdited, this, [this] { Widen(); });
 }
 
-bool CInPlaceEdit::event(QEvent* e) {
+bool CellEditor::event(QEvent* e) {
     // Tab and Shift+Tab commit and move to the next editable cell; they never take the focus to
     // the window's next control, where the next typed characters would change a setting.
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-            m_end = back ? EditEnd::BackTab : EditEnd::Tab;
+            end_ = back ? EditEnd::BackTab : EditEnd::Tab;
             grid_->setFocus(Qt::OtherFocusReason);
             EndEdit();
             return true;
@@ -82,7 +82,7 @@ bool CInPlaceEdit::event(QEvent* e) {
     return QLineEdit::event(e);
 }
 
-QString CInPlaceEdit::Filter(const QString& typed) const {
+QString CellEditor::Filter(const QString& typed) const {
     QString accepted;
     int bytes = GbkBytes(text());
     for (QChar c : typed) {
@@ -90,7 +90,7 @@ QString CInPlaceEdit::Filter(const QString& typed) const {
             accepted += c;
             continue;
         }
-        if (m_digitsOnly && !(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char('.')) {
+        if (digits_only_ && !(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char('.')) {
             continue;
         }
         const std::optional<std::string> gbk = [&]() -> std::optional<std::string> {
@@ -106,15 +106,15 @@ QString CInPlaceEdit::Filter(const QString& typed) const {
     return accepted;
 }
 
-void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
+void CellEditor::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        m_cancelled = true;
+        cancelled_ = true;
         grid_->setFocus(Qt::OtherFocusReason);
         EndEdit();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        m_end = EditEnd::Enter;
+        end_ = EditEnd::Enter;
         grid_->setFocus(Qt::OtherFocusReason);
         EndEdit();
         return;
@@ -139,13 +139,13 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void CInPlaceEdit::keyReleaseEvent(QKeyEvent* e) {
+void CellEditor::keyReleaseEvent(QKeyEvent* e) {
     QLineEdit::keyReleaseEvent(e);
     // The grid moves its current row on the release of Up and Down; not while a cell is edited.
     e->accept();
 }
 
-void CInPlaceEdit::inputMethodEvent(QInputMethodEvent* e) {
+void CellEditor::inputMethodEvent(QInputMethodEvent* e) {
     const QString commit = e->commitString();
     if (commit.isEmpty()) {
         QLineEdit::inputMethodEvent(e);
@@ -158,7 +158,7 @@ void CInPlaceEdit::inputMethodEvent(QInputMethodEvent* e) {
     Widen();
 }
 
-void CInPlaceEdit::Widen() {
+void CellEditor::Widen() {
     const int needed = fontMetrics().horizontalAdvance(text()) + 5;
     if (width() >= needed) {
         return;
@@ -170,7 +170,7 @@ void CInPlaceEdit::Widen() {
     }
 }
 
-void CInPlaceEdit::focusOutEvent(QFocusEvent* e) {
+void CellEditor::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     // A popup menu (the editor's own copy/paste menu) does not take the keyboard focus from the
     // editor; the focus comes back when the menu closes.
@@ -180,17 +180,17 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e) {
     EndEdit();
 }
 
-void CInPlaceEdit::EndEdit() {
+void CellEditor::EndEdit() {
     if (ended_) {
         return;
     }
     ended_ = true;
     std::optional<QString> result;
-    if (!m_cancelled) {
+    if (!cancelled_) {
         result = text();
     }
     // The grid may open the next editor from inside this call; this one goes right after.
-    grid_->EditEnded(this, m_row, m_column, result, m_end);
+    grid_->EditEnded(this, row_, column_, result, end_);
     hide();
     deleteLater();
 }

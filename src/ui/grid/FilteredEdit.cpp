@@ -1,4 +1,4 @@
-#include "ui/grid/MyEdit.h"
+#include "ui/grid/FilteredEdit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,35 +11,35 @@ bool IsLetter(char16_t c) {
 }
 }  // namespace
 
-CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent) {}
+FilteredEdit::FilteredEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void CMyEdit::SetDigitsMode(int limit) {
-    m_filter = FILTER_DIGITS;
+void FilteredEdit::SetDigitsMode(int limit) {
+    filter_ = FILTER_DIGITS;
     if (limit != 0) {
         setMaxLength(limit);
     }
 }
 
-void CMyEdit::SetLettersMode(int limit, int letter_case) {
-    m_filter = FILTER_LETTERS;
+void FilteredEdit::SetLettersMode(int limit, int letter_case) {
+    filter_ = FILTER_LETTERS;
     if (limit != 0) {
         setMaxLength(limit);
     }
-    m_case = (letter_case >= CASE_ANY && letter_case <= CASE_UPPER) ? letter_case : CASE_ANY;
+    case_ = (letter_case >= CASE_ANY && letter_case <= CASE_UPPER) ? letter_case : CASE_ANY;
 }
 
-QString CMyEdit::Filter(const QString& typed) const {
+QString FilteredEdit::Filter(const QString& typed) const {
     QString accepted;
     for (QChar c : typed) {
         char16_t u = c.unicode();
-        if (IsLetter(u) && m_case == CASE_LOWER) {
+        if (IsLetter(u) && case_ == CASE_LOWER) {
             u = QChar(u).toLower().unicode();
-        } else if (IsLetter(u) && m_case == CASE_UPPER) {
+        } else if (IsLetter(u) && case_ == CASE_UPPER) {
             u = QChar(u).toUpper().unicode();
         }
-        const bool ok = m_filter == FILTER_NONE ||
-                        (m_filter == FILTER_DIGITS && u >= u'0' && u <= u'9') ||
-                        (m_filter == FILTER_LETTERS && IsLetter(u));
+        const bool ok = filter_ == FILTER_NONE ||
+                        (filter_ == FILTER_DIGITS && u >= u'0' && u <= u'9') ||
+                        (filter_ == FILTER_LETTERS && IsLetter(u));
         if (ok) {
             accepted += QChar(u);
         }
@@ -47,7 +47,7 @@ QString CMyEdit::Filter(const QString& typed) const {
     return accepted;
 }
 
-void CMyEdit::keyPressEvent(QKeyEvent* e) {
+void FilteredEdit::keyPressEvent(QKeyEvent* e) {
     const QString typed = e->text();
     if (typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f ||
         (e->modifiers() & Qt::ControlModifier)) {
@@ -65,7 +65,7 @@ void CMyEdit::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void CMyEdit::inputMethodEvent(QInputMethodEvent* e) {
+void FilteredEdit::inputMethodEvent(QInputMethodEvent* e) {
     if (e->commitString().isEmpty()) {
         QLineEdit::inputMethodEvent(e);
         return;

@@ -1,27 +1,28 @@
 #pragma once
-// The editor laid over one grid cell while the user types into it. It ends on Enter, Escape or the
+// The cell editor: the box the user types a cell's text or repeat into, over the grid's cell.
+// Laid over one grid cell while the user types into it. It ends on Enter, Escape or the
 // loss of the keyboard focus, reports to the grid once and then deletes itself.
 
 #include <QLineEdit>
 
 namespace qvprt::ui {
 
-class CMyListCtrl;
+class SegmentGridView;
 
 // What ended a cell editor.
 enum class EditEnd { Other, Enter, Tab, BackTab };
 
-class CInPlaceEdit : public QLineEdit {
+class CellEditor : public QLineEdit {
     Q_OBJECT
   public:
     static constexpr int kControlId = 1036;
 
-    CInPlaceEdit(int row, int column, const QString& initial_text, CMyListCtrl* grid);
+    CellEditor(int row, int column, const QString& initial_text, SegmentGridView* grid);
 
-    void SetDigitsOnly(bool on) { m_digitsOnly = on; }
-    bool digitsOnly() const { return m_digitsOnly; }
-    int row() const { return m_row; }
-    int column() const { return m_column; }
+    void SetDigitsOnly(bool on) { digits_only_ = on; }
+    bool digitsOnly() const { return digits_only_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
 
     // Reports the result to the grid (once) and goes away.
     void EndEdit();
@@ -37,14 +38,14 @@ class CInPlaceEdit : public QLineEdit {
     QString Filter(const QString& typed) const;
     void Widen();
 
-    int m_row;
-    int m_column;
-    QString m_initialText;
-    bool m_digitsOnly = false;
-    bool m_cancelled = false;
-    EditEnd m_end = EditEnd::Other;
+    int row_;
+    int column_;
+    QString initial_text_;
+    bool digits_only_ = false;
+    bool cancelled_ = false;
+    EditEnd end_ = EditEnd::Other;
     bool ended_ = false;
-    CMyListCtrl* grid_;
+    SegmentGridView* grid_;
 };
 
 }  // namespace qvprt::ui

@@ -1,4 +1,4 @@
-#include "ui/aids/NumSet.h"
+#include "ui/aids/SerialNumberDialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "compat/qt.h"
-#include "ui/grid/MyEdit.h"
+#include "ui/grid/FilteredEdit.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
 
@@ -41,10 +41,10 @@ QString FieldText(const std::array<char, 4>& field) {
 
 }  // namespace
 
-CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
+SerialNumberDialog::SerialNumberDialog(const editor::SerialChoice& current, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_choice(current) {
+      choice_(current) {
     setWindowTitle(QStringLiteral("设置序号"));
     // Wider than the template: at its width "0-999" ran into the next radio button.
     setFixedSize(Px(kWidth), Px(106));
@@ -64,103 +64,103 @@ CNumSet::CNumSet(const editor::SerialChoice& current, QWidget* parent)
         b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
         return b;
     };
-    m_natural = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 110, 11));
-    m_padded = add_radio("1021", "格式数字序号：000-999", UnitRect(123, 15, 108, 11));
-    m_lower = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 110, 11));
-    m_upper = add_radio("1024", "大写字母序号：A-Z", UnitRect(123, 29, 108, 11));
+    natural_ = add_radio("1023", "自然数字序号：  0-999", UnitRect(9, 15, 110, 11));
+    padded_ = add_radio("1021", "格式数字序号：000-999", UnitRect(123, 15, 108, 11));
+    lower_ = add_radio("1022", "小写字母序号：a-z", UnitRect(9, 29, 110, 11));
+    upper_ = add_radio("1024", "大写字母序号：A-Z", UnitRect(123, 29, 108, 11));
 
     auto* range = new QGroupBox(QStringLiteral("序号"), this);
     range->setGeometry(UnitRect(5, 47, 152, 54));
     auto* start_label = new QLabel(QStringLiteral("开始序号："), this);
     start_label->setGeometry(UnitRect(14, 60, 40, 10));
-    m_startEdit = new CMyEdit(this);
-    m_startEdit->setObjectName(QStringLiteral("1032"));
-    m_startEdit->setGeometry(UnitRect(52, 58, 24, 13));
+    start_edit_ = new FilteredEdit(this);
+    start_edit_->setObjectName(QStringLiteral("1032"));
+    start_edit_->setGeometry(UnitRect(52, 58, 24, 13));
     auto* end_label = new QLabel(QStringLiteral("结束序号："), this);
     end_label->setGeometry(UnitRect(84, 60, 40, 10));
-    m_endEdit = new CMyEdit(this);
-    m_endEdit->setObjectName(QStringLiteral("1033"));
-    m_endEdit->setGeometry(UnitRect(122, 58, 24, 13));
-    m_range = new QLabel(this);
-    m_range->setObjectName(QStringLiteral("range"));
-    m_range->setGeometry(UnitRect(14, 78, 138, 18));
-    m_range->setWordWrap(true);
+    end_edit_ = new FilteredEdit(this);
+    end_edit_->setObjectName(QStringLiteral("1033"));
+    end_edit_->setGeometry(UnitRect(122, 58, 24, 13));
+    range_ = new QLabel(this);
+    range_->setObjectName(QStringLiteral("range"));
+    range_->setGeometry(UnitRect(14, 78, 138, 18));
+    range_->setWordWrap(true);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(UnitRect(kWidth - 48, 56, 41, 14));
-    m_ok->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    m_close->setObjectName(QStringLiteral("2"));
-    m_close->setGeometry(UnitRect(kWidth - 48, 80, 41, 14));
+    ok_ = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setGeometry(UnitRect(kWidth - 48, 56, 41, 14));
+    ok_->setDefault(true);
+    close_ = new QPushButton(QStringLiteral("关闭(&X)"), this);
+    close_->setObjectName(QStringLiteral("2"));
+    close_->setGeometry(UnitRect(kWidth - 48, 80, 41, 14));
 
     for (SerialType t :
          {SerialType::Natural, SerialType::Padded, SerialType::Lower, SerialType::Upper}) {
         connect(radio(t), &QRadioButton::clicked, this, [this, t] { ApplyType(t); });
     }
-    connect(m_startEdit, &QLineEdit::textChanged, this, &CNumSet::ShowRange);
-    connect(m_endEdit, &QLineEdit::textChanged, this, &CNumSet::ShowRange);
-    connect(m_ok, &QPushButton::clicked, this, &CNumSet::OnOk);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(start_edit_, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(end_edit_, &QLineEdit::textChanged, this, &SerialNumberDialog::ShowRange);
+    connect(ok_, &QPushButton::clicked, this, &SerialNumberDialog::OnOk);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
     const SerialType initial = editor::InitialSerialType(current);
     radio(initial)->setChecked(true);
     ApplyType(initial);
-    m_startEdit->setText(FieldText(current.start));
-    m_endEdit->setText(FieldText(current.end));
+    start_edit_->setText(FieldText(current.start));
+    end_edit_->setText(FieldText(current.end));
 }
 
-QRadioButton* CNumSet::radio(SerialType type) const {
+QRadioButton* SerialNumberDialog::radio(SerialType type) const {
     switch (type) {
         case SerialType::Padded:
-            return m_padded;
+            return padded_;
         case SerialType::Lower:
-            return m_lower;
+            return lower_;
         case SerialType::Upper:
-            return m_upper;
+            return upper_;
         case SerialType::Natural:
             break;
     }
-    return m_natural;
+    return natural_;
 }
 
-SerialType CNumSet::CheckedType() const {
+SerialType SerialNumberDialog::CheckedType() const {
     // The radios are read in the dialog's own order: 1023, 1021, 1024, 1022.
-    if (m_natural->isChecked())
+    if (natural_->isChecked())
         return SerialType::Natural;
-    if (m_padded->isChecked())
+    if (padded_->isChecked())
         return SerialType::Padded;
-    if (m_upper->isChecked())
+    if (upper_->isChecked())
         return SerialType::Upper;
-    if (m_lower->isChecked())
+    if (lower_->isChecked())
         return SerialType::Lower;
     return SerialType::Natural;
 }
 
-void CNumSet::ApplyType(SerialType type) {
+void SerialNumberDialog::ApplyType(SerialType type) {
     const editor::SerialEditMode mode = editor::EditModeFor(type);
-    for (CMyEdit* e : {m_startEdit, m_endEdit}) {
+    for (FilteredEdit* e : {start_edit_, end_edit_}) {
         if (mode.digits) {
             e->SetDigitsMode(mode.limit);
         } else {
-            e->SetLettersMode(mode.limit,
-                              mode.upper_case ? CMyEdit::CASE_UPPER : CMyEdit::CASE_LOWER);
+            e->SetLettersMode(
+                mode.limit, mode.upper_case ? FilteredEdit::CASE_UPPER : FilteredEdit::CASE_LOWER);
         }
         e->clear();
     }
     ShowRange();
 }
 
-void CNumSet::ShowRange() {
-    m_range->setText(
-        QString::fromUtf8(editor::SerialPreview(CheckedType(), ToGbkLossy(m_startEdit->text()),
-                                                ToGbkLossy(m_endEdit->text()))
+void SerialNumberDialog::ShowRange() {
+    range_->setText(
+        QString::fromUtf8(editor::SerialPreview(CheckedType(), ToGbkLossy(start_edit_->text()),
+                                                ToGbkLossy(end_edit_->text()))
                               .c_str()));
 }
 
-void CNumSet::OnOk() {
+void SerialNumberDialog::OnOk() {
     const editor::SerialAccept r = editor::AcceptSerial(
-        CheckedType(), ToGbkLossy(m_startEdit->text()), ToGbkLossy(m_endEdit->text()));
+        CheckedType(), ToGbkLossy(start_edit_->text()), ToGbkLossy(end_edit_->text()));
     if (const auto* refusal = std::get_if<std::string_view>(&r)) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
                         QString::fromUtf8(refusal->data(), static_cast<qt_size>(refusal->size())),
@@ -169,7 +169,7 @@ void CNumSet::OnOk() {
         box.exec();
         return;
     }
-    m_choice = std::get<editor::SerialChoice>(r);
+    choice_ = std::get<editor::SerialChoice>(r);
     accept();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/editor/QvprtTestApp.h"
+#include "ui/editor/Application.h"
 
 #include <QEvent>
 #include <QFont>
@@ -8,7 +8,7 @@
 #include <QTranslator>
 
 #include "compat/qt.h"
-#include "ui/editor/QvprtTestDlg.h"
+#include "ui/editor/MainWindow.h"
 #include "ui/style.h"
 #include "ui/symbol_font.h"
 
@@ -84,19 +84,19 @@ void InitAppearance(QApplication& app) {
     QGuiApplication::setDesktopFileName(QStringLiteral("qvprt"));
 }
 
-CQvprtTestApp::CQvprtTestApp(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     InitAppearance(*this);
 }
 
-int CQvprtTestApp::Run(printing::Ch375Driver& driver, std::function<void(QWidget*)> first_paint) {
-    CQvprtTestDlg dlg(driver);
+int Application::Run(printing::Ch375Driver& driver, std::function<void(QWidget*)> first_paint) {
+    MainWindow window(driver);
     if (first_paint) {
-        new FirstPaintWatch(&dlg, std::move(first_paint));
+        new FirstPaintWatch(&window, std::move(first_paint));
     }
-    dlg.setWindowState(Qt::WindowMaximized);
+    window.setWindowState(Qt::WindowMaximized);
     // Time for a window manager to answer the request before the window sees to it itself.
-    QTimer::singleShot(kMaximiseWaitMs, &dlg, [&dlg] { dlg.FillScreenUnlessMaximised(); });
-    dlg.exec();
+    QTimer::singleShot(kMaximiseWaitMs, &window, [&window] { window.FillScreenUnlessMaximised(); });
+    window.exec();
     // The modal run is the program's whole life.
     return 0;
 }
