@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/stream_layout.h"
+#include "printing/job_stream.h"
 
 namespace qvprt::editor {
 
@@ -88,6 +89,14 @@ int Job::EditingBytes() const {
         bytes += TickedRecordBytes(grid_.GetCheck(i), *record);
     }
     return bytes;
+}
+
+bool Job::FullForEditing() const {
+    // A job too short to reach the limit even if every row held a whole text needs no count:
+    // growing a job row by row stays linear.
+    const long most = static_cast<long>(model::kStreamMinBytes) +
+                      static_cast<long>(size()) * static_cast<long>(model::kStreamRecordMaxBytes);
+    return most >= printing::kMaxJobBytes && printing::job_full_for_editing(EditingBytes());
 }
 
 void Job::ShowCurrentRow(int row, std::string_view star) {

@@ -39,6 +39,8 @@ class Job {
     int RowBytes(int row) const;
     // The whole job's stream as it is being edited, ticked rows only.
     int EditingBytes() const;
+    // Whether the job's stream has reached the printer's limit, so that no row or text may grow it.
+    bool FullForEditing() const;
 
     // The 段号 and ★ columns: the rows numbered from 1 and `star` on row `row` alone. Only rows
     // that can be wrong are written: those from the first row that came or went since the last call

@@ -94,7 +94,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        if (printing::job_full_for_editing(job_.EditingBytes())) {
+        if (job_.FullForEditing()) {
             ShowMessage("已经超出最大打印量！", "提示");
             return 0;
         }
@@ -125,7 +125,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
         }
         MakeRowCurrent(next);
         view_.OpenCellEditor(next, next_column);
-    } else if (row < model::kMaxRows && !printing::job_full_for_editing(job_.EditingBytes())) {
+    } else if (row < model::kMaxRows && !job_.FullForEditing()) {
         AddRow();
         if (grid_.GetItemCount() > rows) {
             view_.OpenCellEditor(row + 1, COL_TEXT);
@@ -155,7 +155,7 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
         if (next_row >= grid_.GetItemCount()) {
             // Past the last row: a new row, as Enter on the last row adds one.
             if (next_row >= model::kMaxRows ||
-                printing::job_full_for_editing(job_.EditingBytes())) {
+                job_.FullForEditing()) {
                 return;
             }
             MakeRowCurrent(next_row - 1);

@@ -57,7 +57,7 @@ void Editor::AddRow() {
         return;
     }
     view_.CommitCellEditor();
-    if (!segments_.empty() && printing::job_full_for_editing(job_.EditingBytes())) {
+    if (!segments_.empty() && job_.FullForEditing()) {
         ShowMessage("已经超出最大打印量！", "提示");
         return;
     }

@@ -53,6 +53,20 @@ constexpr bool punctuation_fits_one_walk() {
 }
 static_assert(punctuation_fits_one_walk());
 
+// The table's rows by their character: every replaced character has lead A1 or A3, so a trail
+// byte and one bit for the lead find its row without a search.
+struct PunctuationIndex {
+    std::array<const PunctuationPair*, 2 * 256> at{};
+    constexpr PunctuationIndex() {
+        for (const PunctuationPair& p : punctuation_table) {
+            const auto lead = static_cast<unsigned char>(p.replaced[0]);
+            const auto trail = static_cast<unsigned char>(p.replaced[1]);
+            at[(lead == 0xA3 ? 256 : 0) + trail] = &p;
+        }
+    }
+};
+constexpr PunctuationIndex punctuation_index;
+
 }  // namespace
 
 MarkCount count_marks(std::string_view cell, std::string_view mark) {
@@ -72,12 +86,8 @@ void replace_punctuation(std::string& s) {
         if (step == 2) {
             const auto lead = static_cast<unsigned char>(s[i]);
             if (lead == 0xA1 || lead == 0xA3) {
-                for (const PunctuationPair& p : punctuation_table) {
-                    if (p.replaced[0] == s[i] && p.replaced[1] == s[i + 1]) {
-                        hit = &p;
-                        break;
-                    }
-                }
+                hit = punctuation_index.at[(lead == 0xA3 ? 256u : 0u) +
+                                           static_cast<unsigned char>(s[i + 1])];
             }
         }
         if (hit != nullptr) {

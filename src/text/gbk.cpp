@@ -156,8 +156,19 @@ std::size_t gbk_find(std::string_view bytes, std::string_view needle, std::size_
     if (needle.empty()) {
         return from <= bytes.size() ? from : std::string_view::npos;
     }
+    // The first byte is compared alone first: most characters differ there, and a whole compare
+    // per character is most of a compilation's time.
+    const char first = needle[0];
+    const std::size_t n = needle.size();
     for (std::size_t i = from; i < bytes.size(); i += gbk_char_length(bytes, i)) {
-        if (bytes.substr(i, needle.size()) == needle) {
+        if (bytes[i] != first || bytes.size() - i < n) {
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < n && bytes[i + k] == needle[k]) {
+            ++k;
+        }
+        if (k == n) {
             return i;
         }
     }
