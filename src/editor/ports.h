@@ -14,6 +14,10 @@ struct JobSettings;
 struct SegmentNode;
 }  // namespace qvprt::model
 
+namespace qvprt::importing {
+class ImportSession;
+}
+
 namespace qvprt::editor {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Error };
@@ -26,8 +30,6 @@ struct FileChooser {
     bool confirm_overwrite = false;
     bool must_exist = false;
 };
-
-class ImportSession;
 
 class Prompts {
   public:
@@ -46,7 +48,7 @@ class Prompts {
     // The import settings (导入设置), run modally on a file already read: the user changes the
     // session's options and sees its plan; true on 确定. A front end without the dialog takes
     // the options as they stand.
-    virtual bool ConfigureImport(ImportSession& /*session*/) { return true; }
+    virtual bool ConfigureImport(importing::ImportSession& /*session*/) { return true; }
 };
 
 // Controls whose state the view mirrors from the editor when the editor reports a change.

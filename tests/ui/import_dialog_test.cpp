@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "../files/sheet_fixtures.h"
-#include "editor/import_session.h"
+#include "import/import_session.h"
 #include "ui/aids/ImportDialog.h"
 #include "ui_helpers.h"
 
@@ -28,14 +28,14 @@ namespace {
 using editor::COL_REPEAT;
 using editor::COL_TEXT;
 using editor::COL_TEXT2;
-using editor::ImportMode;
+using importing::ImportMode;
 using testing::Pick;
 using testing::Type;
 
 // The editor's prompts with the real import dialog: `script` plays the user's part on it.
 class DialogPrompts : public editor::testing::FakePrompts {
   public:
-    bool ConfigureImport(editor::ImportSession& session) override {
+    bool ConfigureImport(importing::ImportSession& session) override {
         ImportDialog dlg(session);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
