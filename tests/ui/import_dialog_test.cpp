@@ -20,6 +20,7 @@
 #include "../files/sheet_fixtures.h"
 #include "import/import_session.h"
 #include "ui/aids/ImportDialog.h"
+#include "ui/build_dir.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -44,11 +45,8 @@ class DialogPrompts : public editor::testing::FakePrompts {
             script(dlg);
         }
         if (!shot_name.isEmpty()) {
-            // Beside the build, for a person to look at.
-            const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR");
-            if (!dir.isEmpty()) {
-                dlg.grab().save(QDir(dir).filePath(shot_name));
-            }
+            // For a person to look at.
+            dlg.grab().save(testing::build_path(shot_name));
         }
         return dlg.result() == QDialog::Accepted;
     }
