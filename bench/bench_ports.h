@@ -58,7 +58,7 @@ class NullView : public editor::EditorView {
     void JobModifiedChanged(bool) override {}
     void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
-    void ShowSegments(const model::SegmentNode*, const model::JobSettings&) override {}
+    void ShowSegments(const layout::CompiledJob&) override {}
     void SetStatusText(std::string_view) override {}
     void ShowStatus() override {}
     void HideStatus() override {}

@@ -57,7 +57,7 @@ void BM_ProjectSaveAndReadNoSync(benchmark::State& state) {
     Job job(1000);
     const std::string path = (job.dir / "job.qvk").string();
     for (auto _ : state) {
-        write_plain(path, files::encode_project_file(job.settings, job.head));
+        write_plain(path, files::encode_project_file(layout::stored_job(job.settings, job.head)));
         const files::ReadResult r = files::read_job_file(path, job.settings);
         check(state, r, 1000);
     }
@@ -68,7 +68,8 @@ void BM_ProjectSafeSave(benchmark::State& state) {
     Job job(1000);
     const std::string path = (job.dir / "job.qvk").string();
     for (auto _ : state) {
-        const files::WriteResult w = files::save_project_file(path, job.settings, job.head);
+        const files::WriteResult w =
+            files::save_project_file(path, layout::stored_job(job.settings, job.head));
         if (!w.ok) {
             state.SkipWithError(w.reason.c_str());
         }
@@ -80,7 +81,7 @@ void BM_UdiskWriteAndReadNoSync(benchmark::State& state) {
     Job job(700);
     const std::string path = (job.dir / "job.qvu").string();
     for (auto _ : state) {
-        write_plain(path, printing::encode_udisk_file(job.settings, job.head));
+        write_plain(path, printing::encode_udisk_file(layout::stored_job(job.settings, job.head)));
         const files::ReadResult r = files::read_job_file(path, job.settings);
         check(state, r, 700);
     }
@@ -91,8 +92,8 @@ void BM_UdiskSafeSave(benchmark::State& state) {
     Job job(700);
     const std::string path = (job.dir / "job.qvu").string();
     for (auto _ : state) {
-        const files::WriteResult w =
-            files::write_file_safely(path, printing::encode_udisk_file(job.settings, job.head));
+        const files::WriteResult w = files::write_file_safely(
+            path, printing::encode_udisk_file(layout::stored_job(job.settings, job.head)));
         if (!w.ok) {
             state.SkipWithError(w.reason.c_str());
         }

@@ -23,16 +23,16 @@ void BM_SendLargestJob(benchmark::State& state) {
         text::copy_field(tail->text, std::string(static_cast<std::size_t>(len), '\xb0'));
         tail->text_length = static_cast<std::uint8_t>(len);
     }
+    const layout::CompiledJob job = layout::stored_job(settings, list.head());
     std::vector<std::uint8_t> sink(printing::kMaxJobBytes);
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        const int r =
-            printing::send_job(settings, list.head(), 0, [&](const std::uint8_t* b, std::size_t n) {
-                std::memcpy(sink.data() + bytes, b, n);
-                bytes += n;
-                return true;
-            });
+        const int r = printing::send_job(job, 0, [&](const std::uint8_t* b, std::size_t n) {
+            std::memcpy(sink.data() + bytes, b, n);
+            bytes += n;
+            return true;
+        });
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

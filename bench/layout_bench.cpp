@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "editor/SegmentGrid.h"
-#include "editor/compile.h"
+#include <vector>
+
+#include "layout/compile.h"
 #include "layout/measure.h"
 #include "model/segment_list.h"
 #include "text/bytes.h"
@@ -27,13 +28,8 @@ void BM_CompileSegmentsPrinterForm(benchmark::State& state) {
         "ABCDEFGHIJ";
     const int rows = 1000;
     model::JobSettings settings;
-    editor::SegmentGrid grid;
     model::SegmentList list;
     for (int r = 0; r < rows; ++r) {
-        grid.InsertItem(r);
-        grid.SetCheck(r, true);
-        grid.SetCellText(r, editor::COL_TEXT, first);
-        grid.SetCellText(r, editor::COL_TEXT2, second);
         model::SegmentNode* tail = list.push_back(settings);
         tail->font_size = 2;
         tail->auto_length = 1;
@@ -45,9 +41,12 @@ void BM_CompileSegmentsPrinterForm(benchmark::State& state) {
     if (first.size() + 1 + second.size() != 50) {
         state.SkipWithError("rows are not 50 bytes");
     }
+    std::vector<layout::RowSource> sources;
+    for (const model::SegmentNode* n = list.head(); n != nullptr; n = n->next) {
+        sources.push_back({first, second, true, n});
+    }
     for (auto _ : state) {
-        const editor::CompileResult r =
-            editor::CompileSegments(false, grid, settings, list.head(), 0);
+        const layout::CompiledJob r = layout::compile(sources, settings, layout::Form::Printer, 0);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

@@ -30,9 +30,7 @@ using bench::SilentPrompts;
 class StripView : public bench::NullView {
   public:
     void SetPreviewHeight(double mm) override { strip->SetPreviewHeight(mm); }
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override {
-        strip->ShowSegments(head, settings);
-    }
+    void ShowSegments(const layout::CompiledJob& job) override { strip->ShowSegments(job); }
     // Posted calls run when the command has returned, as the window's event loop runs them.
     void PostCall(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void RunPosted() {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.arrangement = r.settings.arrangement;
     s.material_index = r.settings.material_index.value();
     s.material_param_index = r.settings.material_param_index.value();
-    const auto again = files::encode_project_file(s, r.records.head());
+    const auto again = files::encode_project_file(layout::stored_job(s, r.records.head()));
     if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
         std::abort();
     }

@@ -357,10 +357,11 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     }
 
     if (call.command == "dump") {
-        if (call.form != "none") {
-            editor.CompileSegments(call.form == "edit");
-        }
-        const std::string json = dump_json(editor.settings(), editor.segments().head());
+        const layout::CompiledJob job =
+            call.form == "none"
+                ? editor.StoredRecords()
+                : editor.Compile(call.form == "edit" ? layout::Form::Edit : layout::Form::Printer);
+        const std::string json = dump_json(job);
         std::fwrite(json.data(), 1, json.size(), out);
         return std::fflush(out) == 0 ? kExitDone : kExitFile;
     }

@@ -142,8 +142,7 @@ void Segment(std::string& out, const model::SegmentNode& n) {
 }
 
 // The figures of the window's summary line after the preview.
-void Summary(std::string& out, const model::JobSettings& settings, const model::SegmentNode* head) {
-    const printing::JobSummary s = printing::summarize_job(head, settings);
+void Summary(std::string& out, const layout::JobSummary& s) {
     const std::int64_t tenths = printing::material_tenths_of_metre(s);
     ObjectWriter w(out, "    ");
     w.Field("segments", s.segments);
@@ -154,18 +153,20 @@ void Summary(std::string& out, const model::JobSettings& settings, const model::
 
 }  // namespace
 
-std::string dump_json(const model::JobSettings& settings, const model::SegmentNode* head) {
+std::string dump_json(const layout::CompiledJob& job) {
     std::string out = "{\n  \"settings\": {\n";
-    Settings(out, settings);
+    Settings(out, job.settings);
     out += "  },\n  \"summary\": {\n";
-    Summary(out, settings, head);
+    Summary(out, job.summary);
     out += "  },\n  \"segments\": [";
-    for (const model::SegmentNode* n = head; n != nullptr; n = n->next) {
-        out += n == head ? "\n    {\n" : ",\n    {\n";
-        Segment(out, *n);
+    bool first = true;
+    for (const model::SegmentNode& n : job.records) {
+        out += first ? "\n    {\n" : ",\n    {\n";
+        first = false;
+        Segment(out, n);
         out += "    }";
     }
-    out += head != nullptr ? "\n  ]\n}\n" : "]\n}\n";
+    out += !job.records.empty() ? "\n  ]\n}\n" : "]\n}\n";
     return out;
 }
 

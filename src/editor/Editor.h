@@ -22,6 +22,7 @@
 #include "editor/serial_numbers.h"
 #include "import/import_plan.h"
 #include "import/import_rows.h"
+#include "layout/compile.h"
 #include "layout/measure.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
@@ -188,9 +189,10 @@ class Editor {
     // Answers 1 when a printer was opened, else 0.
     int ProbePrinter();
 
-    // Rebuilds every record from its grid row and measures it, in the edit form or (false) the
-    // printer form; sets overlong_count() and cut_count().
-    void CompileSegments(bool editForm);
+    // What goes out now: every row compiled in `form` and measured. The job is not changed.
+    layout::CompiledJob Compile(layout::Form form) const;
+    // The records as they stand, uncompiled (what a file held once read), ticked as the rows are.
+    layout::CompiledJob StoredRecords() const;
 
     // The three integer edits as a block, in the order 1019, 1020, 1032. Reading stops at the first
     // edit that holds no integer, with "请键入一个整数。", and answers false.
@@ -221,10 +223,8 @@ class Editor {
     // The user clicked a cell, moved with the keys or opened an editor: the grid's own current row
     // and column (-1 row: a click that hit no row). This is not a change to the job.
     void OnGridCursor(int row, int column);
+    // Markers the last import or paste left out as over-long.
     int overlong_count() const { return overlong_count_; }
-    // Rows the last compilation cut to 50 bytes (a text of exactly 50 counts as over-long but
-    // loses nothing).
-    int cut_count() const { return cut_count_; }
     int usb_ready() const { return usb_ready_; }
     const printing::CSerialPort& printer_link() const { return printer_link_; }
     int printed_upto() const { return printed_upto_; }
@@ -245,8 +245,7 @@ class Editor {
     void MarkSaved();
     // The job changed: once 打印预览 has shown the strip, it is laid out again after the command.
     void PreviewJobChanged();
-    // Lays the strip out from a copy of the records compiled in the edit form, so the records,
-    // their counters and the compilation results stay as the last command left them.
+    // Lays the strip out from the job compiled in the edit form.
     void RefreshPreview();
     bool preview_shown_ = false;
     bool preview_refresh_posted_ = false;
@@ -356,10 +355,15 @@ class Editor {
         kept(n) = before;
         return false;
     }
+    // Row `row`'s record takes the text its two cells hold, as a commit stores it, for a command
+    // that wrote the cells without the commit.
+    void StoreRowText(int row);
     void SetFontLibrary(bool external);
     void AppendScriptMark(bool superscript);
-    // The commit of the text a cell now holds.
-    int OnCellChanged(int row, int column, bool ended_by_enter);
+    // The commit of the text a cell now holds; `before` is what the two text cells held, put
+    // back when the text is refused.
+    int OnCellChanged(int row, int column, bool ended_by_enter,
+                      const std::pair<std::string, std::string>& before);
     // Whether the last commit was refused (its message shown, the record kept).
     bool commit_refused_ = false;
     // Whether the record's second line may be opened: a single-line record of a label at a font
@@ -368,13 +372,12 @@ class Editor {
     // The boxes, radios and edits as at start-up.
     void ResetControls();
     void ApplyFileSettings(const files::ReadResult& file);
-    // The save chooser, then the cell editor committed and the rows compiled in the edit form;
-    // nothing when the user cancels.
+    // The save chooser, then the cell editor committed; nothing when the user cancels.
     std::optional<std::string> ChooseSaveTarget(const char* filter, const char* initial_name);
     // Shows a failed write's message; answers whether the write succeeded.
     bool ReportWrite(const files::WriteResult& r);
     // After a save, U-disk write or print: the rows its compilation cut, once.
-    void ReportCutRows();
+    void ReportCutRows(const layout::CompiledJob& job);
 
     model::JobSettings settings_;
     Job job_;
@@ -391,7 +394,6 @@ class Editor {
     int current_row_ = -1;
     SegmentGrid& grid_ = job_.grid();
     int overlong_count_ = 0;
-    int cut_count_ = 0;
     int usb_ready_ = 0;
     printing::CSerialPort printer_link_;
     int printed_upto_ = 0;

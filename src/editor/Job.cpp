@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "model/stream_layout.h"
+
 namespace qvprt::editor {
 
 model::SegmentNode* Job::InsertRow(int row, const model::JobSettings& s) {
@@ -50,6 +52,42 @@ void Job::RestoreGrid(SegmentGrid::Contents contents) {
     grid_.SetContents(std::move(contents));
     renumber_from_ = 0;
     star_row_ = kStarUnknown;
+}
+
+std::vector<layout::RowSource> Job::Sources() const {
+    std::vector<layout::RowSource> rows;
+    rows.reserve(static_cast<std::size_t>(size()));
+    const model::SegmentNode* record = records_.head();
+    for (int i = 0; i < size() && record != nullptr; ++i, record = record->next) {
+        rows.push_back({grid_.GetItemText(i, COL_TEXT), grid_.GetItemText(i, COL_TEXT2),
+                        grid_.GetCheck(i), record});
+    }
+    return rows;
+}
+
+namespace {
+int TickedRecordBytes(bool ticked, const model::SegmentNode& record) {
+    if (!ticked || record.text_length == 0) {
+        return 0;
+    }
+    return static_cast<int>(model::kStreamRecordBytes) + record.text_length;
+}
+}  // namespace
+
+int Job::RowBytes(int row) const {
+    const model::SegmentNode* record = records_.at(row);
+    return record != nullptr && row >= 0 && row < size()
+               ? TickedRecordBytes(grid_.GetCheck(row), *record)
+               : 0;
+}
+
+int Job::EditingBytes() const {
+    int bytes = static_cast<int>(model::kStreamMinBytes);
+    const model::SegmentNode* record = records_.head();
+    for (int i = 0; i < size() && record != nullptr; ++i, record = record->next) {
+        bytes += TickedRecordBytes(grid_.GetCheck(i), *record);
+    }
+    return bytes;
 }
 
 void Job::ShowCurrentRow(int row, std::string_view star) {

@@ -4,7 +4,10 @@
 
 #include <string_view>
 
+#include <vector>
+
 #include "editor/SegmentGrid.h"
+#include "layout/compile.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 
@@ -28,6 +31,14 @@ class Job {
     int AppendRows(model::SegmentList&& read);
     // Replaces every row of the grid (undo); the records are the caller's.
     void RestoreGrid(SegmentGrid::Contents contents);
+
+    // Every row as compilation reads it: the two lines, the tick and the row's record.
+    std::vector<layout::RowSource> Sources() const;
+    // What row `row` adds to the job's stream as it is being edited: its stored text when it is
+    // ticked and holds any, else nothing. The tick is the grid's.
+    int RowBytes(int row) const;
+    // The whole job's stream as it is being edited, ticked rows only.
+    int EditingBytes() const;
 
     // The 段号 and ★ columns: the rows numbered from 1 and `star` on row `row` alone. Only rows
     // that can be wrong are written: those from the first row that came or went since the last call

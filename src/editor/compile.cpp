@@ -1,45 +1,21 @@
-#include "editor/compile.h"
-
+// What goes out is compiled from the rows; the live job stays as the user left it.
 #include "editor/Editor.h"
-
-#include "layout/measure.h"
-#include "layout/segment_text.h"
 
 namespace qvprt::editor {
 
-CompileResult CompileSegments(bool editForm, const SegmentGrid& grid,
-                              const model::JobSettings& settings, model::SegmentNode* head_segment,
-                              int current_row) {
-    CompileResult result;
-    result.walk_segment = head_segment;
-    if (head_segment == nullptr) {
-        return result;
-    }
-    for (int r = 0; r < grid.GetItemCount(); ++r) {
-        model::SegmentNode& record = *result.walk_segment;
-        record.enabled = grid.GetCheck(r) ? 1 : 0;
-        record.is_current = r == current_row ? 1 : 0;
-        bool cut = false;
-        if (layout::compile_segment_text(record, grid.GetItemText(r, COL_TEXT),
-                                         grid.GetItemText(r, COL_TEXT2), editForm, &cut)) {
-            ++result.overlong_count;
-        }
-        if (cut) {
-            ++result.cut_count;
-        }
-        layout::MeasureSegment(record, settings);
-        if (record.next != nullptr) {
-            result.walk_segment = record.next;
-        }
-    }
-    return result;
+layout::CompiledJob Editor::Compile(layout::Form form) const {
+    return layout::compile(job_.Sources(), settings_, form, current_row_);
 }
 
-void Editor::CompileSegments(bool editForm) {
-    const CompileResult r =
-        editor::CompileSegments(editForm, grid_, settings_, segments_.head(), current_row_);
-    overlong_count_ = r.overlong_count;
-    cut_count_ = r.cut_count;
+layout::CompiledJob Editor::StoredRecords() const {
+    std::vector<model::SegmentNode> records;
+    records.reserve(static_cast<std::size_t>(segments_.size()));
+    int row = 0;
+    for (const model::SegmentNode* n = segments_.head(); n != nullptr; n = n->next, ++row) {
+        records.push_back(model::SegmentList::unlinked_copy(*n));
+        records.back().enabled = grid_.GetCheck(row) ? 1 : 0;
+    }
+    return layout::stored_job(settings_, std::move(records));
 }
 
 }  // namespace qvprt::editor

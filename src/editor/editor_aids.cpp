@@ -37,7 +37,7 @@ void Editor::AppendScriptMark(bool superscript) {
     }
     column = TextColumn(column);
     std::string cell = grid_.GetItemText(row, column);
-    if (static_cast<int>(cell.size()) >= model::kMaxTextBytes) {
+    if (model::fit_text(cell).full()) {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
@@ -52,12 +52,15 @@ void Editor::AppendScriptMark(bool superscript) {
     }
     ++counter;
     ++n->script_count;
+    const std::pair<std::string, std::string> before{grid_.GetItemText(row, COL_TEXT),
+                                                     grid_.GetItemText(row, COL_TEXT2)};
     cell += mark;
     grid_.SetCellText(row, column, cell);
     // The mark raises or lowers the character typed next: the editor opens again on the cell with
     // the caret after the mark.
-    view_.PostCall(WithinStep([this, row, column] {
-        OnCellChanged(row, column, false);
+    view_.PostCall(WithinStep([this, row, column, before] {
+        // The mark is taken back with the text when the commit refuses it.
+        OnCellChanged(row, column, false, before);
         if (!commit_refused_) {
             view_.ContinueCellEditor(row, column);
         }
@@ -85,7 +88,7 @@ void Editor::OnSerialNumbers() {
     const int row = current_row_;
     const int column = TextColumn(grid_.GetCurrentColumn());
     std::string cell = grid_.GetItemText(row, column);
-    if (static_cast<int>(cell.size()) >= model::kMaxTextBytes) {
+    if (model::fit_text(cell).full()) {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
@@ -102,6 +105,7 @@ void Editor::OnSerialNumbers() {
     if (!marked) {
         cell += model::MARK_SERIAL;
         grid_.SetCellText(row, column, cell);
+        StoreRowText(row);
     }
 }
 

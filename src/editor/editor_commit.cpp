@@ -46,14 +46,17 @@ int Editor::OnCanEditCell(int /*row*/, int column) {
 
 int Editor::CommitCell(int row, int column, std::string_view text, bool ended_by_enter) {
     const Step step(*this, "输入");
+    std::pair<std::string, std::string> before{grid_.GetItemText(row, COL_TEXT),
+                                               grid_.GetItemText(row, COL_TEXT2)};
     if (grid_.SetCellText(row, column, text) == 0) {
         return 0;
     }
-    return OnCellChanged(row, column, ended_by_enter);
+    return OnCellChanged(row, column, ended_by_enter, before);
 }
 
 // A refused commit answers 0 before the Enter is looked at: the edit does not move on.
-int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
+int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
+                          const std::pair<std::string, std::string>& before) {
     commit_refused_ = true;
     SegmentNode* n = current_segment_;
     if (n == nullptr) {
@@ -73,13 +76,10 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
     } else {
         const std::string s =
             model::join_lines(grid_.GetItemText(row, COL_TEXT), grid_.GetItemText(row, COL_TEXT2));
-        if (s.size() > static_cast<std::size_t>(model::kMaxTextBytes)) {
+        if (!model::fit_text(s).fits()) {
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        // After a print the record holds the printer's codes; the cells get the marks back, or
-        // the next compilation would lose the serial number and the scripts.
-        const auto [old1, old2] = CellsFromRecordText(*n);
         // The counters are taken from the text being stored, not left from the previous text: a
         // stale count would measure a new text as wider or narrower than it is. A font size that
         // the refit changed stays changed when the text is put back.
@@ -88,12 +88,13 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
             Refit(r);
         });
         if (!fits) {
-            grid_.SetCellText(current_row_, COL_TEXT, old1);
-            grid_.SetCellText(current_row_, COL_TEXT2, old2);
+            // The cells as they were: the record's text is only a measure of them.
+            grid_.SetCellText(current_row_, COL_TEXT, before.first);
+            grid_.SetCellText(current_row_, COL_TEXT2, before.second);
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        if (printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
+        if (printing::job_full_for_editing(job_.EditingBytes())) {
             ShowMessage("已经超出最大打印量！", "提示");
             return 0;
         }
@@ -124,8 +125,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter) {
         }
         MakeRowCurrent(next);
         view_.OpenCellEditor(next, next_column);
-    } else if (row < model::kMaxRows &&
-               !printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
+    } else if (row < model::kMaxRows && !printing::job_full_for_editing(job_.EditingBytes())) {
         AddRow();
         if (grid_.GetItemCount() > rows) {
             view_.OpenCellEditor(row + 1, COL_TEXT);
@@ -155,7 +155,7 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
         if (next_row >= grid_.GetItemCount()) {
             // Past the last row: a new row, as Enter on the last row adds one.
             if (next_row >= model::kMaxRows ||
-                printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
+                printing::job_full_for_editing(job_.EditingBytes())) {
                 return;
             }
             MakeRowCurrent(next_row - 1);
@@ -174,6 +174,14 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
         }
         view_.OpenCellEditor(next_row, next_column);
         return;
+    }
+}
+
+void Editor::StoreRowText(int row) {
+    if (SegmentNode* n = segments_.at(row);
+        n != nullptr && row >= 0 && row < grid_.GetItemCount()) {
+        model::set_text(*n, model::join_lines(grid_.GetItemText(row, COL_TEXT),
+                                              grid_.GetItemText(row, COL_TEXT2)));
     }
 }
 

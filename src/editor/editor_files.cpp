@@ -61,7 +61,6 @@ std::optional<std::string> Editor::ChooseSaveTarget(const char* filter, const ch
         return chosen;
     }
     view_.CommitCellEditor();
-    CompileSegments(true);
     return chosen;
 }
 
@@ -79,10 +78,11 @@ void Editor::SaveProjectFile() {
         return;
     }
     const std::string path = files::project_file_path(*chosen);
-    if (ReportWrite(files::save_project_file(path, settings_, segments_.head()))) {
+    const layout::CompiledJob job = Compile(layout::Form::Edit);
+    if (ReportWrite(files::save_project_file(path, job))) {
         MarkSaved();
     }
-    ReportCutRows();
+    ReportCutRows(job);
 }
 
 void Editor::SaveUdiskFile() {
@@ -91,9 +91,8 @@ void Editor::SaveUdiskFile() {
         return;
     }
     const std::string path = files::udisk_file_path(*chosen);
-    CompileSegments(false);
-    const std::vector<std::uint8_t> bytes =
-        printing::encode_udisk_file(settings_, segments_.head());
+    const layout::CompiledJob job = Compile(layout::Form::Printer);
+    const std::vector<std::uint8_t> bytes = printing::encode_udisk_file(job);
     if (bytes.empty()) {
         // Nothing to print: a file of that name keeps what it holds, and none is made.
         last_outcome_ = Outcome::Refused;
@@ -103,13 +102,13 @@ void Editor::SaveUdiskFile() {
         // the job still differs from its project; the note says where the file went.
         view_.ShowNote(files::gbk_for_message("已写入U盘文件：" + path));
     }
-    ReportCutRows();
+    ReportCutRows(job);
 }
 
-void Editor::ReportCutRows() {
-    if (cut_count_ > 0) {
+void Editor::ReportCutRows(const layout::CompiledJob& job) {
+    if (job.cut_count > 0) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "共有%d段超长！每段最大长度%d！", cut_count_,
+        std::snprintf(buf, sizeof buf, "共有%d段超长！每段最大长度%d！", job.cut_count,
                       model::kMaxTextBytes);
         ShowMessage(buf, "提示");
     }

@@ -65,13 +65,13 @@ void Editor::FitImported(SegmentNode& n, int index) {
 
 importing::GridShape Editor::ImportGridShape() const {
     importing::GridShape g;
-    for (const SegmentNode* n = segments_.head(); n != nullptr; n = n->next) {
-        g.row_bytes.push_back(printing::encoded_record_size(*n));
-        g.row_enabled.push_back(n->enabled != 0 ? 1 : 0);
+    for (int row = 0; row < job_.size(); ++row) {
+        g.row_bytes.push_back(job_.RowBytes(row));
+        g.row_enabled.push_back(grid_.GetCheck(row) ? 1 : 0);
     }
-    g.new_row_enabled = SegmentNode{}.enabled != 0;
-    g.job_bytes = segments_.empty() ? static_cast<int>(model::kStreamMinBytes)
-                                    : printing::encoded_job_size(segments_.head());
+    // A row the import adds is ticked, as every new row is.
+    g.new_row_enabled = true;
+    g.job_bytes = job_.EditingBytes();
     g.max_rows = model::kMaxRows;
     return g;
 }
@@ -79,8 +79,7 @@ importing::GridShape Editor::ImportGridShape() const {
 int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row) {
     // The plan counted the job's size as these writes change it; the count here only guards
     // against a grid that changed since.
-    int job_bytes = segments_.empty() ? static_cast<int>(model::kStreamMinBytes)
-                                      : printing::encoded_job_size(segments_.head());
+    int job_bytes = job_.EditingBytes();
     ImportCursor cursor;
     int written = 0;
     SegmentNode* last = nullptr;
@@ -102,7 +101,7 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
                 return written;
             }
             const int index = m.grid_row - 1;
-            const int old_bytes = printing::encoded_record_size(*n);
+            const int old_bytes = job_.RowBytes(index);
             const SegmentNode old = *n;
             std::array<std::string, kGridColumns> old_cells;
             const bool existed = index < rows_before;
@@ -112,7 +111,7 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
                 }
             }
             write_import_row(*n, index, m.line1, m.line2, m.repeat);
-            job_bytes += printing::encoded_record_size(*n) - old_bytes;
+            job_bytes += job_.RowBytes(index) - old_bytes;
             if (printing::job_full_for_editing(job_bytes)) {
                 if (existed) {
                     model::SegmentList::assign_fields(*n, old);

@@ -1,6 +1,5 @@
 // The preview command.
 #include "editor/Editor.h"
-#include "editor/compile.h"
 
 namespace qvprt::editor {
 
@@ -18,13 +17,11 @@ std::optional<double> Editor::PreviewHeightMm(const model::JobSettings& settings
 
 void Editor::OnPreview() {
     view_.CommitCellEditor();
-    // Fresh enabled flags, current marks, texts and counters for the picture.
-    CompileSegments(true);
     if (const std::optional<double> mm = PreviewHeightMm(settings_)) {
         view_.SetPreviewHeight(*mm);
     }
     preview_shown_ = true;
-    view_.ShowSegments(segments_.head(), settings_);
+    view_.ShowSegments(Compile(layout::Form::Edit));
 }
 
 void Editor::PreviewJobChanged() {
@@ -38,12 +35,7 @@ void Editor::PreviewJobChanged() {
 
 void Editor::RefreshPreview() {
     preview_refresh_posted_ = false;
-    model::SegmentList copy;
-    for (const model::SegmentNode* n = segments_.head(); n != nullptr; n = n->next) {
-        copy.push_back_copy(*n);
-    }
-    editor::CompileSegments(true, grid_, settings_, copy.head(), current_row_);
-    view_.ShowSegments(copy.head(), settings_);
+    view_.ShowSegments(Compile(layout::Form::Edit));
 }
 
 }  // namespace qvprt::editor

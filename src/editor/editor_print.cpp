@@ -44,7 +44,7 @@ void Editor::OnPrint() {
     status("正在处理打印数据...");
     view_.ShowStatus();
     view_.CommitCellEditor();
-    CompileSegments(false);
+    const layout::CompiledJob job = Compile(layout::Form::Printer);
 
     status("");
     view_.ShowStatus();
@@ -55,7 +55,7 @@ void Editor::OnPrint() {
     view_.ShowStatus();
     status("正在传输打印数据...");
 
-    printed_upto_ = printer_link_.send_job(settings_, segments_.head(), 0);
+    printed_upto_ = printer_link_.send_job(job, 0);
     switch (printed_upto_) {
         case printing::kSendNothing:
             view_.HideStatus();
@@ -85,7 +85,7 @@ void Editor::OnPrint() {
             printer_link_.close();
             break;
     }
-    ReportCutRows();
+    ReportCutRows(job);
 }
 
 }  // namespace qvprt::editor

@@ -57,8 +57,7 @@ void Editor::AddRow() {
         return;
     }
     view_.CommitCellEditor();
-    if (!segments_.empty() &&
-        printing::job_full_for_editing(printing::encoded_job_size(segments_.head()))) {
+    if (!segments_.empty() && printing::job_full_for_editing(job_.EditingBytes())) {
         ShowMessage("已经超出最大打印量！", "提示");
         return;
     }
@@ -107,7 +106,6 @@ void Editor::DeleteCheckedRows() {
     for (int row = n - 1; row >= 0 && record != nullptr; --row) {
         SegmentNode* prev = record->prev;
         const bool ticked = grid_.GetCheck(row);
-        record->enabled = ticked ? 1 : 0;
         if (ticked) {
             if (segments_.size() == 1) {
                 current_segment_ = record;

@@ -18,12 +18,14 @@ void Editor::InsertSymbol() {
     }
     const std::string text = grid_.GetItemText(row, column);
     // The test is on the text before appending: compilation cuts what passes the limit.
-    if (text.size() >= static_cast<std::size_t>(model::kMaxTextBytes)) {
+    if (model::fit_text(text).full()) {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
-    // The record takes the text at the next compilation; the cell commit is not run.
+    // The cell commit is not run (the symbols are not refused for the segment's length), but the
+    // record's text follows the cells, so the size checks see the symbols.
     grid_.SetCellText(row, column, text + *symbols);
+    StoreRowText(row);
 }
 
 }  // namespace qvprt::editor

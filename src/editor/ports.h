@@ -9,10 +9,9 @@
 
 #include "editor/serial_numbers.h"
 
-namespace qvprt::model {
-struct JobSettings;
-struct SegmentNode;
-}  // namespace qvprt::model
+namespace qvprt::layout {
+struct CompiledJob;
+}  // namespace qvprt::layout
 
 namespace qvprt::importing {
 class ImportSession;
@@ -102,11 +101,10 @@ class EditorView {
     // without a message box.
     virtual void ShowNote(std::string_view text) = 0;
 
-    // The preview strip. ShowSegments lays the list from `head` out at once and keeps nothing of
-    // it: the records may be a copy that goes when the call returns.
+    // The preview strip. ShowSegments lays the compiled job out at once and keeps nothing of it:
+    // the job goes when the call returns.
     virtual void SetPreviewHeight(double millimetres) = 0;
-    virtual void ShowSegments(const model::SegmentNode* head,
-                              const model::JobSettings& settings) = 0;
+    virtual void ShowSegments(const layout::CompiledJob& job) = 0;
 
     // The print status window.
     virtual void SetStatusText(std::string_view text) = 0;

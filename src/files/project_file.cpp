@@ -30,10 +30,10 @@ void append_record(std::vector<std::uint8_t>& out, const SegmentNode& n) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_project_file(const model::JobSettings& s,
-                                              const SegmentNode* head) {
+std::vector<std::uint8_t> encode_project_file(const layout::CompiledJob& job) {
+    const model::JobSettings& s = job.settings;
     std::vector<std::uint8_t> out;
-    const int count = model::segment_count(head);
+    const int count = static_cast<int>(job.records.size());
     out.reserve(kProjectHeaderBytes +
                 static_cast<std::size_t>(count) * (kProjectRecordBytes + model::kMaxTextBytes));
     ProjectHeader h;
@@ -46,15 +46,14 @@ std::vector<std::uint8_t> encode_project_file(const model::JobSettings& s,
     // The records written, so that count and records always agree.
     h.count = count;
     append_header(out, h);
-    for (const SegmentNode* n = head; n != nullptr; n = n->next) {
-        append_record(out, *n);
+    for (const SegmentNode& n : job.records) {
+        append_record(out, n);
     }
     return out;
 }
 
-WriteResult save_project_file(const std::string& path, const model::JobSettings& s,
-                              const SegmentNode* head) {
-    return write_file_safely(path, encode_project_file(s, head));
+WriteResult save_project_file(const std::string& path, const layout::CompiledJob& job) {
+    return write_file_safely(path, encode_project_file(job));
 }
 
 ReadResult parse_project_file(std::span<const std::uint8_t> bytes,
@@ -103,7 +102,7 @@ ReadResult parse_project_file(std::span<const std::uint8_t> bytes,
             return fail(ReadError::TruncatedRecord, std::to_string(i));
         }
         const std::uint8_t n = p[at + kProjectTextLengthAt];
-        if (n > model::kMaxTextBytes) {
+        if (!model::fit_text(std::size_t{n}).fits()) {
             return fail(ReadError::TextTooLong, std::to_string(i), std::to_string(n));
         }
         if (left < kProjectRecordBytes + n) {

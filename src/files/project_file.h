@@ -10,15 +10,15 @@
 
 #include "files/file_result.h"
 #include "files/project_layout.h"
+#include "layout/compile.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 
 namespace qvprt::files {
 
-std::vector<std::uint8_t> encode_project_file(const model::JobSettings& s,
-                                              const model::SegmentNode* head);
-WriteResult save_project_file(const std::string& path, const model::JobSettings& s,
-                              const model::SegmentNode* head);
+// The job's records as compiled in the edit form, so that opening the file rebuilds the rows.
+std::vector<std::uint8_t> encode_project_file(const layout::CompiledJob& job);
+WriteResult save_project_file(const std::string& path, const layout::CompiledJob& job);
 
 // New records start from the defaults of `defaults`, as new rows do; `path` only names the file in
 // messages.

@@ -119,7 +119,7 @@ ReadResult parse_udisk_file(std::span<const std::uint8_t> bytes, const model::Jo
                 return fail(ReadError::BlockOverrun, number);
             }
             const std::uint8_t n = b[rec + model::kStreamTextLengthAt];
-            if (n > model::kMaxTextBytes) {
+            if (!model::fit_text(std::size_t{n}).fits()) {
                 return fail(ReadError::TextTooLong, std::to_string(total + 1), std::to_string(n));
             }
             if (end - rec < model::kStreamRecordBytes + n) {

@@ -163,7 +163,7 @@ int import_repeat(std::string_view text) {
 
 bool fits_one_record(std::string_view line1, std::string_view line2) {
     const std::size_t stored = line1.size() + (line2.empty() ? 0 : 1 + line2.size());
-    return stored <= static_cast<std::size_t>(model::kMaxTextBytes);
+    return model::fit_text(stored).fits();
 }
 
 namespace {

@@ -211,8 +211,8 @@ void PreviewLayout::AddSegment(const model::SegmentNode& n, PreviewFont font, in
     segments_.push_back(std::move(s));
 }
 
-void PreviewLayout::Build(const model::SegmentNode* head, const model::JobSettings& settings,
-                          int dpi, TextMeasurer& measurer) {
+void PreviewLayout::Build(const CompiledJob& job, int dpi, TextMeasurer& measurer) {
+    const model::JobSettings& settings = job.settings;
     segments_.clear();
     runs_.clear();
     markers_.clear();
@@ -221,7 +221,8 @@ void PreviewLayout::Build(const model::SegmentNode* head, const model::JobSettin
     copy_count_ = 0;
     centred_ = settings.arrangement != 1;
     int pixels = kPreviewFirstFontPx;
-    for (const model::SegmentNode* n = head; n != nullptr; n = n->next) {
+    for (const model::SegmentNode& record : job.records) {
+        const model::SegmentNode* n = &record;
         record_left_.push_back(cursor_);
         if (n->is_current != 0) {
             markers_.push_back(cursor_);

@@ -5,14 +5,15 @@
 // values is 10^8 copies and several billion pixels wide: neither a picture of it nor one entry per
 // copy would fit in memory.
 //
-// The layout copies what it needs from the records, so the records may change or be freed after
-// the preview without the strip reading them again.
+// The layout copies what it needs from the compiled job, so the job may go after the preview
+// without the strip reading it again.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "layout/compile.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 
@@ -108,9 +109,8 @@ struct PreviewCopy {
 
 class PreviewLayout {
   public:
-    // Lays out the list from `head` as the strip draws it at `dpi` (null: no segments).
-    void Build(const model::SegmentNode* head, const model::JobSettings& settings, int dpi,
-               TextMeasurer& measurer);
+    // Lays out the compiled job as the strip draws it at `dpi`.
+    void Build(const CompiledJob& job, int dpi, TextMeasurer& measurer);
 
     // The width the picture needs: 20 for an empty job.
     std::int64_t content_width() const { return content_width_; }

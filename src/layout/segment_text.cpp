@@ -129,10 +129,12 @@ bool compile_segment_text(model::SegmentNode& record, std::string_view first_lin
 
     replace_punctuation(s);
 
-    const auto limit = static_cast<std::size_t>(model::kMaxTextBytes);
-    const bool overlong = s.size() >= limit;
+    const model::TextFit fit = model::fit_text(s);
+    const bool overlong = fit.full();
     // Cutting inside a character would hand the printer half of one.
-    const std::size_t kept = overlong ? whole_character_prefix(s, limit) : s.size();
+    const std::size_t kept =
+        overlong ? whole_character_prefix(s, s.size() + static_cast<std::size_t>(fit.room()))
+                 : s.size();
     if (cut != nullptr) {
         *cut = kept < s.size();
     }

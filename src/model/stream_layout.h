@@ -109,6 +109,11 @@ inline constexpr std::size_t kStreamRecordMaxBytes =
 // A header and the closing byte: the shortest stream that means anything.
 inline constexpr std::size_t kStreamMinBytes = kStreamHeaderBytes + 1;
 
+// What a record adds to the stream: the fixed part and its text when it is printable, else nothing.
+inline int encoded_record_size(const SegmentNode& n) {
+    return is_printable(n) ? static_cast<int>(kStreamRecordBytes) + n.text_length : 0;
+}
+
 static_assert(kStreamHeaderBytes == 9 && kStreamRecordBytes == 55, "the printer reads these sizes");
 
 }  // namespace qvprt::model

@@ -6,12 +6,29 @@
 // rebuilt from it; the printer form turns them into one-byte codes and moves the symbols into the
 // printer's code range.
 
+#include <cstddef>
 #include <string_view>
 
 namespace qvprt::model {
 
 // A record's text holds at most this many bytes (its field has room for one more, a zero).
 inline constexpr int kMaxTextBytes = 50;
+
+// Whether a text of `bytes` bytes fits a record. Every check of the limit asks this: a commit or an
+// import takes a text that fits(); a cell that is full() has no room for another character or
+// mark, and compilation reports a text that reached the limit.
+struct TextFit {
+    int bytes = 0;
+    int room() const { return kMaxTextBytes - bytes; }
+    bool fits() const { return room() >= 0; }
+    bool full() const { return room() <= 0; }
+};
+inline constexpr TextFit fit_text(std::size_t bytes) {
+    return TextFit{static_cast<int>(bytes)};
+}
+inline constexpr TextFit fit_text(std::string_view text) {
+    return fit_text(text.size());
+}
 
 // One-byte codes, both forms unless said.
 inline constexpr char CODE_LINE_BREAK = '\x1A';

@@ -98,14 +98,10 @@ ProbeResult CSerialPort::probe_printer() {
     return result;
 }
 
-int CSerialPort::send_job(const model::JobSettings& settings, model::SegmentNode* head, int start) {
-    return printing::send_job(
-        settings, head, start,
-        [this](const std::uint8_t* bytes, std::size_t n) { return write_transfer(bytes, n); });
-}
-
-int CSerialPort::encoded_job_size(const model::SegmentNode* head) const {
-    return printing::encoded_job_size(head);
+int CSerialPort::send_job(const layout::CompiledJob& job, int start) {
+    return printing::send_job(job, start, [this](const std::uint8_t* bytes, std::size_t n) {
+        return write_transfer(bytes, n);
+    });
 }
 
 }  // namespace qvprt::printing

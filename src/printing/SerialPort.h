@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/job_settings.h"
-#include "model/segment_list.h"
+#include "layout/compile.h"
 #include "printing/ch375_driver.h"
 #include "printing/clock.h"
 
@@ -48,8 +47,7 @@ class CSerialPort {
     ProbeResult probe_printer();
 
     // The job encoder, writing through this link.
-    int send_job(const model::JobSettings& settings, model::SegmentNode* head, int start);
-    int encoded_job_size(const model::SegmentNode* head) const;
+    int send_job(const layout::CompiledJob& job, int start);
 
   private:
     Ch375Driver& driver_;

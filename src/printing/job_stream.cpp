@@ -9,14 +9,6 @@ namespace qvprt::printing {
 
 using model::SegmentNode;
 
-int encoded_job_size(const SegmentNode* head) {
-    int total = static_cast<int>(model::kStreamMinBytes);
-    for (const SegmentNode* n = head; n != nullptr; n = n->next) {
-        total += encoded_record_size(*n);
-    }
-    return total;
-}
-
 void encode_stream_header(const model::StreamHeader& h, std::uint8_t* out) {
     text::ByteWriter w(out);
     model::stream_header_fields(w, h);
@@ -37,24 +29,27 @@ std::size_t encode_segment_record(const SegmentNode& n, std::uint8_t* out) {
     return w.written();
 }
 
-int send_job(const model::JobSettings& s, SegmentNode* head, int start,
-             const TransferWriter& write_transfer) {
-    const int total = encoded_job_size(head);
+int send_job(const layout::CompiledJob& job, int start, const TransferWriter& write_transfer) {
+    int total = static_cast<int>(model::kStreamMinBytes);
+    for (std::size_t i = start > 0 ? static_cast<std::size_t>(start) : 0; i < job.records.size();
+         ++i) {
+        total += encoded_record_size(job.records[i]);
+    }
     if (job_too_large_to_send(total)) {
         return kSendTooLarge;
     }
     // The block never holds more than 4096 bytes plus the 'E'.
     std::array<std::uint8_t, kMaxTransferBytes + 1> block;
     std::array<std::uint8_t, model::kStreamRecordMaxBytes> record;
-    encode_job_header(s, block.data());
+    encode_job_header(job.settings, block.data());
     std::size_t length = model::kStreamHeaderBytes;
     int transfers = 0;
     int position = 0;
-    for (SegmentNode* n = head; n != nullptr; n = n->next, ++position) {
-        if (position < start || !is_printable(*n)) {
+    for (const SegmentNode& n : job.records) {
+        if (position++ < start || !is_printable(n)) {
             continue;
         }
-        const std::size_t rlen = encode_segment_record(*n, record.data());
+        const std::size_t rlen = encode_segment_record(n, record.data());
         if (length + rlen > kMaxTransferBytes) {
             if (transfers == 0) {
                 set_stream_length(block.data(), static_cast<std::size_t>(total));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "layout/compile.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 #include "model/stream_layout.h"
@@ -37,13 +38,7 @@ inline bool job_too_large_to_send(int job_bytes) {
     return job_bytes > kMaxJobBytes;
 }
 
-// What a record adds to the stream: 55 + text_length bytes when it is printable, else nothing.
-inline int encoded_record_size(const model::SegmentNode& n) {
-    return is_printable(n) ? static_cast<int>(model::kStreamRecordBytes) + n.text_length : 0;
-}
-
-// Length of the whole list's stream. Changes nothing.
-int encoded_job_size(const model::SegmentNode* head);
+using model::encoded_record_size;
 
 // Encodes one record's 55 + text_length bytes into `out`, with the printer's own count of wide
 // characters; answers the count written.
@@ -53,10 +48,10 @@ void encode_job_header(const model::JobSettings& s, std::uint8_t* out);
 // Writes a stream's length into the header that starts at `header`.
 void set_stream_length(std::uint8_t* header, std::size_t length);
 
-// Encodes the printable records from position `start` on and writes them. Answers the number of
-// records in the list, kSendNothing, kSendTooLarge (nothing written) or kSendFailed: a transfer the
-// driver refused stops the job there, and nothing, not even the empty transfer, follows it.
-int send_job(const model::JobSettings& s, model::SegmentNode* head, int start,
-             const TransferWriter& write_transfer);
+// Encodes the job's printable records from position `start` on and writes them. Answers the
+// number of records in the job, kSendNothing, kSendTooLarge (nothing written) or kSendFailed: a
+// transfer the driver refused stops the job there, and nothing, not even the empty transfer,
+// follows it.
+int send_job(const layout::CompiledJob& job, int start, const TransferWriter& write_transfer);
 
 }  // namespace qvprt::printing

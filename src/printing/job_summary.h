@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "model/job_settings.h"
-#include "model/segment_list.h"
+#include "layout/compile.h"
 
 namespace qvprt::printing {
 
-struct JobSummary {
-    std::int64_t segments = 0;   // printable records
-    std::int64_t printed = 0;    // copies of them, times the job's copies
-    std::int64_t feed_dots = 0;  // material fed for all of them
-    bool operator==(const JobSummary&) const = default;
-};
-
-// Reads the records as they are: the caller compiles them first, as the preview does.
-JobSummary summarize_job(const model::SegmentNode* head, const model::JobSettings& settings);
+// Counted by compilation (CompiledJob::summary).
+using layout::JobSummary;
 
 // The material in tenths of a metre, rounded half up.
 std::int64_t material_tenths_of_metre(const JobSummary& summary);

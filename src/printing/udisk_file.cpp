@@ -12,33 +12,28 @@ std::uint8_t udisk_density_byte(std::uint8_t density) {
     return density >= 10 ? static_cast<std::uint8_t>(density + 7) : density;
 }
 
-int write_udisk_block(std::vector<std::uint8_t>& archive, const model::JobSettings& s,
-                      SegmentNode* head, int start) {
+int write_udisk_block(std::vector<std::uint8_t>& archive, const layout::CompiledJob& job,
+                      int start) {
     const std::size_t block_start = archive.size();
-    model::StreamHeader header = model::stream_header(s);
-    header.density = udisk_density_byte(s.density);
+    model::StreamHeader header = model::stream_header(job.settings);
+    header.density = udisk_density_byte(job.settings.density);
     archive.resize(block_start + model::kStreamHeaderBytes);
     encode_stream_header(header, archive.data() + block_start);
-
-    // The records carry these into the file, and keep them afterwards.
-    for (SegmentNode* n = head; n != nullptr; n = n->next) {
-        if (is_printable(*n)) {
-            n->spare15 = 0;
-            n->spare16 = 0;
-            n->file_text_length = n->text_length;
-        }
-    }
 
     std::array<std::uint8_t, model::kStreamRecordMaxBytes> record;
     std::size_t length = model::kStreamHeaderBytes;
     int position = 0;
-    for (SegmentNode* n = head; n != nullptr; n = n->next) {
-        const bool encode = position >= start && is_printable(*n);
+    for (const SegmentNode& n : job.records) {
+        const bool encode = position >= start && is_printable(n);
         ++position;
         if (!encode) {
             continue;
         }
-        const std::size_t rlen = encode_segment_record(*n, record.data());
+        SegmentNode in_file = n;
+        in_file.spare15 = 0;
+        in_file.spare16 = 0;
+        in_file.file_text_length = n.text_length;
+        const std::size_t rlen = encode_segment_record(in_file, record.data());
         if (length + rlen > kMaxUdiskBlockBytes) {
             --position;  // this record begins the next block
             break;
@@ -56,14 +51,14 @@ int write_udisk_block(std::vector<std::uint8_t>& archive, const model::JobSettin
     return position;
 }
 
-std::vector<std::uint8_t> encode_udisk_file(const model::JobSettings& s, SegmentNode* head) {
+std::vector<std::uint8_t> encode_udisk_file(const layout::CompiledJob& job) {
     std::vector<std::uint8_t> file;
-    const int rows = model::segment_count(head);
-    int next = write_udisk_block(file, s, head, 0);
+    const int rows = static_cast<int>(job.records.size());
+    int next = write_udisk_block(file, job, 0);
     // A block always takes at least the record that ended the one before, so this ends; the test
     // of 0 only guards against looping back to the first block.
     while (next != 0 && next < rows) {
-        next = write_udisk_block(file, s, head, next);
+        next = write_udisk_block(file, job, next);
     }
     return file;
 }

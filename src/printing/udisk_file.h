@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/job_settings.h"
-#include "model/segment_list.h"
+#include "layout/compile.h"
 
 namespace qvprt::printing {
 
@@ -16,13 +15,14 @@ inline constexpr int kMaxUdiskBlockBytes = 61440;  // before the closing 'E'
 // The density byte of a block: the printer takes 10..15 as 0x11..0x16.
 std::uint8_t udisk_density_byte(std::uint8_t density);
 
-// Appends one block whose records begin at list position `start` to `archive`. Answers the list
+// Appends one block whose records begin at position `start` of the job to `archive`. Answers the
 // position at which the next block must begin, or 0 when no record qualified (nothing appended).
-// Sets spare15, spare16 and file_text_length of every printable record, as the file carries them.
-int write_udisk_block(std::vector<std::uint8_t>& archive, const model::JobSettings& s,
-                      model::SegmentNode* head, int start);
+// Each record goes into the file with spare15 and spare16 cleared and file_text_length set to its
+// text's length, as the file carries them; the job itself is not changed.
+int write_udisk_block(std::vector<std::uint8_t>& archive, const layout::CompiledJob& job,
+                      int start);
 
 // The whole file: the blocks back to back; empty when the job has no printable record.
-std::vector<std::uint8_t> encode_udisk_file(const model::JobSettings& s, model::SegmentNode* head);
+std::vector<std::uint8_t> encode_udisk_file(const layout::CompiledJob& job);
 
 }  // namespace qvprt::printing

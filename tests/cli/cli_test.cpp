@@ -302,12 +302,13 @@ TEST_F(CliTest, DumpShowsEveryFieldInEachForm) {
         SCOPED_TRACE(c.form);
         EditorFixture f;
         Open(f, in);
-        if (c.compile >= 0) {
-            f.editor.CompileSegments(c.compile == 1);
-        }
+        const layout::CompiledJob job =
+            c.compile < 0
+                ? f.editor.StoredRecords()
+                : f.editor.Compile(c.compile == 1 ? layout::Form::Edit : layout::Form::Printer);
         const Result r = Cli({"dump", in, "--form", c.form});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, dump_json(f.editor.settings(), f.editor.segments().head()));
+        EXPECT_EQ(r.out, dump_json(job));
     }
     EXPECT_NE(Cli({"dump", in, "--form", "printer"}).out.find("\"text_utf8\": \"\xE3\x80\x80K1\""),
               std::string::npos);
@@ -631,8 +632,7 @@ TEST_F(CliTest, SpreadsheetsAreImportedAsTheWindowImportsThem) {
         EditorFixture fresh;
         fresh.prompts.files.push_back(input);
         fresh.editor.OnExcelImport();
-        fresh.editor.CompileSegments(true);
-        EXPECT_TRUE(dump.out == dump_json(fresh.editor.settings(), fresh.editor.segments().head()));
+        EXPECT_TRUE(dump.out == dump_json(fresh.editor.Compile(layout::Form::Edit)));
     }
 }
 

@@ -184,10 +184,10 @@ TEST(SerialNumbersTest, RangeAndMark) {
         EXPECT_EQ(n.has_serial, 1);
         EXPECT_EQ(text::field_text(n.serial_start), c.start);
         EXPECT_EQ(text::field_text(n.serial_end), c.end);
-        f.editor.CompileSegments(true);
-        EXPECT_EQ(n.serial_width, c.width);
-        EXPECT_EQ(n.serial_count, c.count);
-        EXPECT_EQ(n.total_count, c.total);
+        const model::SegmentNode compiled = f.editor.Compile(layout::Form::Edit).records[0];
+        EXPECT_EQ(compiled.serial_width, c.width);
+        EXPECT_EQ(compiled.serial_count, c.count);
+        EXPECT_EQ(compiled.total_count, c.total);
         EXPECT_TRUE(f.prompts.messages.empty());
     }
 }

@@ -79,8 +79,8 @@ TEST_F(CommitTest, TextTooWideForAFixedLengthIsUndone) {
     EXPECT_EQ(Cell(0, COL_TEXT2), "");
 }
 
-// After a print the record holds the printer form: the cells shown again after a refusal carry
-// the marks, not the codes, so that the next compilation still finds the serial and the script.
+// A refusal puts the cells back as they were, marks and all, whatever went out before it: the
+// next compilation still finds the serial and the script.
 TEST_F(CommitTest, UndoneTextShowsMarksNotPrinterCodes) {
     SegmentNode& n = Record(0);
     n.has_serial = n.serial_padded = 1;
@@ -89,17 +89,16 @@ TEST_F(CommitTest, UndoneTextShowsMarksNotPrinterCodes) {
         "A\xa1\xed\xaa\xf2"
         "2";  // A, the serial mark, superscript 2
     testing::Grid(editor).SetCellText(0, COL_TEXT, cell);
-    editor.CompileSegments(false);
-    ASSERT_EQ(Text(0),
+    ASSERT_EQ(model::record_text(editor.Compile(layout::Form::Printer).records[0]),
               "A\x14\x1c"
               "2");
     Type(0, COL_TEXT, std::string(12, 'X'));  // too wide for 240 - 48 dots at size 2
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
     EXPECT_EQ(editor.grid().GetItemText(0, COL_TEXT), cell);
-    editor.CompileSegments(true);
-    EXPECT_EQ(n.has_serial, 1);
-    EXPECT_EQ(n.serial_padded, 1);
-    EXPECT_EQ(n.superscript_count, 1);
+    const model::SegmentNode compiled = editor.Compile(layout::Form::Edit).records[0];
+    EXPECT_EQ(compiled.has_serial, 1);
+    EXPECT_EQ(compiled.serial_padded, 1);
+    EXPECT_EQ(compiled.superscript_count, 1);
 }
 
 TEST_F(CommitTest, AutomaticSizeShrinksBeforeRefusing) {

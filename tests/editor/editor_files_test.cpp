@@ -195,8 +195,11 @@ TEST_F(FilesTest, UdiskFileWrittenAndReadBack) {
     ASSERT_EQ(b.size(), 10u + 55 + 3 + 55 + 1);
     EXPECT_EQ(b[4], 3);
     EXPECT_EQ(b[6], 0x13);
+    // The file carries each text's length twice; the job's own records are left as they were.
+    EXPECT_EQ(b[9 + 36], 3);
+    EXPECT_EQ(b[9 + 58 + 36], 1);
     for (SegmentNode* n = testing::Records(f.editor).head(); n; n = n->next) {
-        EXPECT_EQ(n->file_text_length, n->text_length);
+        EXPECT_EQ(n->file_text_length, 0);
     }
 
     EditorFixture g;
@@ -261,7 +264,9 @@ TEST_F(FilesTest, RowsCutByTheCompilationAreReportedOnce) {
                 break;
         }
         EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>{"共有2段超长！每段最大长度50！"}));
-        EXPECT_EQ(testing::Records(f.editor).head()->text_length, 50);
+        // What went out was cut; the rows keep what the user typed.
+        EXPECT_EQ(f.editor.Compile(layout::Form::Edit).records[0].text_length, 50);
+        EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT2), std::string(30, 'D'));
     }
 }
 

@@ -242,8 +242,7 @@ TEST_F(ImportTest, BothPathsStopAtThePrintersLimit) {
             EXPECT_EQ("kept|*1", rows[585]);
             EXPECT_EQ("|*1", rows[586]);
         }
-        EXPECT_LT(printing::encoded_job_size(testing::Records(f.editor).head()),
-                  printing::kMaxJobBytes);
+        EXPECT_LT(f.editor.Compile(layout::Form::Printer).stream_bytes, printing::kMaxJobBytes);
         EXPECT_EQ((std::vector<std::string>{"已经超出最大打印量！已导入585段，其余未导入。"}),
                   f.prompts.Texts());
         EXPECT_EQ(Outcome::Refused, f.editor.last_outcome());

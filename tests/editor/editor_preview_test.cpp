@@ -50,15 +50,8 @@ TEST(PreviewCommand, CommitsAndCompilesBeforeShowing) {
     const int commits = f.view.commits;
     f.editor.OnPreview();
     EXPECT_EQ(f.view.commits, commits + 1);
-    const model::SegmentNode* n = f.editor.segments().head();
-    EXPECT_EQ(text::field_text(n->text), "A1");
-    EXPECT_EQ(n->is_current, 0);
-    n = n->next;
-    EXPECT_EQ(n->is_current, 1);
-    EXPECT_EQ(n->enabled, 1);
-    n = n->next;
-    EXPECT_EQ(text::field_text(n->text), "C3");
-    EXPECT_EQ(n->enabled, 0);
+    // The unticked row is not drawn; the current one is marked.
+    EXPECT_EQ(f.view.shown, (std::vector<std::string>{"A1", "*B2"}));
     EXPECT_EQ(f.view.previews, 1);
     EXPECT_TRUE(f.prompts.messages.empty());
 }
@@ -136,9 +129,8 @@ TEST(PreviewCommand, StripStaysEmptyUntilThePreviewCommand) {
     EXPECT_EQ(f.view.previews, 0);
 }
 
-// The strip is laid out from a copy: a refresh after a print leaves the records in the printer
-// form the print compiled, and the counters of the last compilation, as they were.
-TEST(PreviewCommand, RefreshLeavesRecordsAndCountersAlone) {
+// The strip is laid out from a compiled job: a refresh leaves the rows' records as they were.
+TEST(PreviewCommand, RefreshLeavesRecordsAlone) {
     EditorFixture f;
     f.TypeRows({"A1", "x"});
     f.editor.OnPreview();
@@ -146,18 +138,13 @@ TEST(PreviewCommand, RefreshLeavesRecordsAndCountersAlone) {
     // Cells as a refused two-line commit leaves them: longer than a record holds.
     testing::Grid(f.editor).SetCellText(1, COL_TEXT, std::string(40, 'x'));
     testing::Grid(f.editor).SetCellText(1, COL_TEXT2, std::string(20, 'y'));
-    f.editor.CompileSegments(false);
-    const int overlong = f.editor.overlong_count();
-    const int cut = f.editor.cut_count();
-    ASSERT_GT(cut, 0);
+    ASSERT_GT(f.editor.Compile(layout::Form::Printer).cut_count, 0);
     std::vector<model::SegmentNode> records;
     for (const model::SegmentNode* n = f.editor.segments().head(); n != nullptr; n = n->next) {
         records.push_back(*n);
     }
     f.view.RunPosted();
     EXPECT_EQ(f.view.shown.front(), "B7");
-    EXPECT_EQ(f.editor.overlong_count(), overlong);
-    EXPECT_EQ(f.editor.cut_count(), cut);
     std::size_t i = 0;
     for (const model::SegmentNode* n = f.editor.segments().head(); n != nullptr; n = n->next, ++i) {
         EXPECT_TRUE(*n == records[i]) << "record " << i;

@@ -21,6 +21,10 @@ std::string RecordText(const EditorFixture& f, int row) {
     const model::SegmentNode* n = f.editor.segments().at(row);
     return std::string(n->text.data(), n->text_length);
 }
+// The row's text as the next output compiles it.
+std::string CompiledText(const EditorFixture& f, int row, layout::Form form) {
+    return std::string(model::record_text(f.editor.Compile(form).records.at(row)));
+}
 
 bool Contains(const std::vector<std::uint8_t>& bytes, std::string_view part) {
     const std::string s(bytes.begin(), bytes.end());
@@ -58,22 +62,20 @@ INSTANTIATE_TEST_SUITE_P(Columns, InsertSymbolColumn,
                                            ColumnCase{5, COL_TEXT}, ColumnCase{9, COL_TEXT},
                                            ColumnCase{-1, COL_TEXT}, ColumnCase{42, COL_TEXT}));
 
-// The open cell editor commits once the user has chosen, before the cell is read; the record
-// itself takes the text only at the next compilation.
+// The open cell editor commits once the user has chosen, before the cell is read; no commit runs
+// for the symbols, but the record's text follows the cell at once, so the size checks see them.
 TEST(InsertSymbol, CommitsTheOpenEditorAndSendsNoCommit) {
     EditorFixture f;
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, "PE");
-    f.editor.CompileSegments(true);
     const int commits = f.view.commits;
     f.prompts.symbols.push_back(kEarth);
     f.editor.InsertSymbol();
     EXPECT_EQ(f.view.commits, commits + 1);
     EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT), "PE" + kEarth);
-    EXPECT_EQ(RecordText(f, 0), "PE");
+    EXPECT_EQ(RecordText(f, 0), "PE" + kEarth);
     EXPECT_TRUE(f.view.posted.empty());
     EXPECT_TRUE(f.view.opened.empty());
-    f.editor.CompileSegments(true);
-    EXPECT_EQ(RecordText(f, 0), "PE" + kEarth);
+    EXPECT_EQ(CompiledText(f, 0, layout::Form::Edit), "PE" + kEarth);
 }
 
 TEST(InsertSymbol, CancelChangesNothing) {
@@ -107,9 +109,9 @@ TEST(InsertSymbol, LimitIsOnTheTextBeforeAppending) {
     f.editor.InsertSymbol();
     EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT), text49 + kEarth + kOmega);
     EXPECT_TRUE(f.prompts.messages.empty());
-    f.editor.CompileSegments(true);
-    EXPECT_EQ(RecordText(f, 0), text49);
-    EXPECT_EQ(f.editor.overlong_count(), 1);
+    const layout::CompiledJob job = f.editor.Compile(layout::Form::Edit);
+    EXPECT_EQ(model::record_text(job.records[0]), text49);
+    EXPECT_EQ(job.overlong_count, 1);
 
     const std::string text50(50, 'B');
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, text50);
@@ -142,14 +144,13 @@ TEST(InsertSymbol, PrinterFormAndProjectFileCodes) {
         f.editor.InsertSymbol();
     }
 
-    f.editor.CompileSegments(false);
     std::string printer;
     for (int i = 0; i < layout::SYMBOL_COUNT; ++i) {
         printer += '\xA1';
         printer += static_cast<char>(0xA1 + i);
     }
     for (std::size_t r = 0; r < parts.size(); ++r) {
-        EXPECT_EQ(RecordText(f, static_cast<int>(r)),
+        EXPECT_EQ(CompiledText(f, static_cast<int>(r), layout::Form::Printer),
                   (r == 0 ? "K" : "") + printer.substr(48 * r, 48));
     }
     f.editor.OnPrint();

@@ -123,14 +123,13 @@ class FakeView : public EditorView {
     void SetPreviewHeight(double mm) override { preview_heights.push_back(mm); }
     // What the strip was given, kept as the texts of the records it would draw (enabled, not
     // empty) with "*" before the current one.
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings&) override {
+    void ShowSegments(const layout::CompiledJob& job) override {
         ++previews;
         shown.clear();
-        for (const model::SegmentNode* n = head; n != nullptr; n = n->next) {
-            if (n->enabled != 0 && n->text_length != 0) {
-                shown.push_back(
-                    (n->is_current != 0 ? "*" : "") +
-                    text::gbk_to_utf8(std::string_view(n->text.data(), n->text_length)));
+        for (const model::SegmentNode& n : job.records) {
+            if (n.enabled != 0 && n.text_length != 0) {
+                shown.push_back((n.is_current != 0 ? "*" : "") +
+                                text::gbk_to_utf8(std::string_view(n.text.data(), n.text_length)));
             }
         }
     }

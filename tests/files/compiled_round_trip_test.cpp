@@ -1,10 +1,10 @@
 // Rows compiled as the file commands compile them, written and read back.
 #include <gtest/gtest.h>
 
-#include "editor/compile.h"
 #include "file_test_util.h"
 #include "files/project_file.h"
 #include "files/udisk_reader.h"
+#include "layout/compile.h"
 #include "printing/job_stream.h"
 #include "printing/udisk_file.h"
 
@@ -15,7 +15,6 @@ using model::SegmentNode;
 using namespace testing;
 
 TEST(CompiledRoundTrip, ProjectInEditFormAndUdiskInPrinterForm) {
-    editor::SegmentGrid grid;
     model::JobSettings s;
     s.density = 11;
     const char* texts[][2] = {
@@ -27,18 +26,18 @@ TEST(CompiledRoundTrip, ProjectInEditFormAndUdiskInPrinterForm) {
         {"\xb5\xe7\xd4\xb4", ""},  // 电源
     };
     RecordList list(s, {0, 0, 0});
-    for (int i = 0; i < 3; ++i) {
-        grid.InsertItem(i);
-        grid.SetCheck(i, i != 2);
-        grid.SetCellText(i, editor::COL_TEXT, texts[i][0]);
-        grid.SetCellText(i, editor::COL_TEXT2, texts[i][1]);
+    std::vector<layout::RowSource> rows;
+    const SegmentNode* n = list.head();
+    for (int i = 0; i < 3; ++i, n = n->next) {
+        rows.push_back({texts[i][0], texts[i][1], i != 2, n});
     }
 
-    editor::CompileSegments(true, grid, s, list.head(), 0);
-    const ReadResult project = parse_project_file(encode_project_file(s, list.head()), s, "j.qvk");
+    const layout::CompiledJob edit = layout::compile(rows, s, layout::Form::Edit, 0);
+    const ReadResult project = parse_project_file(encode_project_file(edit), s, "j.qvk");
     ASSERT_TRUE(project.ok());
     const SegmentNode* b = project.records.head();
-    for (const SegmentNode* a = list.head(); a != nullptr; a = a->next, b = b->next) {
+    for (const SegmentNode& record : edit.records) {
+        const SegmentNode* a = &record;
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(std::string(b->text.data(), b->text_length),
                   std::string(a->text.data(), a->text_length));
@@ -47,23 +46,27 @@ TEST(CompiledRoundTrip, ProjectInEditFormAndUdiskInPrinterForm) {
         EXPECT_EQ(b->font_size, a->font_size);
         EXPECT_EQ(b->double_line, a->double_line);
         EXPECT_EQ(b->script_count, a->script_count);
+        b = b->next;
     }
 
-    editor::CompileSegments(false, grid, s, list.head(), 0);
-    const Bytes file = printing::encode_udisk_file(s, list.head());
+    const layout::CompiledJob printer = layout::compile(rows, s, layout::Form::Printer, 0);
+    const Bytes file = printing::encode_udisk_file(printer);
     keep_in_corpus("udisk-compiled.qvu", file);
     const ReadResult udisk = parse_udisk_file(file, s, "j.qvu");
     ASSERT_TRUE(udisk.ok());
     EXPECT_EQ(udisk.count, 2);  // the unchecked row is not printed
     EXPECT_EQ(udisk.settings.density, 11);
     b = udisk.records.head();
-    for (const SegmentNode* a = list.head(); a != nullptr; a = a->next) {
-        if (!printing::is_printable(*a)) {
+    for (const SegmentNode& record : printer.records) {
+        if (!printing::is_printable(record)) {
             continue;
         }
         ASSERT_NE(b, nullptr);
+        // The file carries the text's length a second time.
+        SegmentNode a = record;
+        a.file_text_length = a.text_length;
         Bytes ra(106), rb(106);
-        ra.resize(printing::encode_segment_record(*a, ra.data()));
+        ra.resize(printing::encode_segment_record(a, ra.data()));
         rb.resize(printing::encode_segment_record(*b, rb.data()));
         EXPECT_EQ(rb, ra);
         b = b->next;

@@ -48,7 +48,7 @@ TEST(FileNames, SavingIntoAFolderWithCapitalsKeepsTheFolder) {
     const model::JobSettings s;
     RecordList list(s, {3});
     const std::string path = project_file_path(dir / "MyJobs/Cabinet");
-    const WriteResult w = save_project_file(path, s, list.head());
+    const WriteResult w = save_project_file(path, layout::stored_job(s, list.head()));
     ASSERT_TRUE(w.ok) << w.reason;
     EXPECT_TRUE(fs::exists(dir.path() / "MyJobs" / "Cabinet.qvk"));
 }

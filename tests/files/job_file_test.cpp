@@ -30,8 +30,8 @@ TEST(JobFile, KindByNameThenContentChecked) {
     ScratchDir dir;
     model::JobSettings s;
     RecordList list(s, {4, 5});
-    const Bytes project = encode_project_file(s, list.head());
-    const Bytes udisk = printing::encode_udisk_file(s, list.head());
+    const Bytes project = encode_project_file(layout::stored_job(s, list.head()));
+    const Bytes udisk = printing::encode_udisk_file(layout::stored_job(s, list.head()));
     write_bytes(dir / "a.qvk", project);
     write_bytes(dir / "a.qvu", udisk);
     write_bytes(dir / "project-named.qvu", project);

@@ -100,7 +100,7 @@ void ExpectStoredFieldsEqual(const SegmentNode& a, const SegmentNode& b) {
 TEST(ProjectFile, StartUpJobBytes) {
     const model::JobSettings s;
     RecordList list(s, {0});
-    const Bytes file = encode_project_file(s, list.head());
+    const Bytes file = encode_project_file(layout::stored_job(s, list.head()));
     const Bytes header = {0x00, 0x00, 0x00, 0x00, 0x09, 0x43, 0x00, 0x00, 0x00, 0x00,
                           0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
     ASSERT_EQ(file.size(), 19u + 66);
@@ -129,7 +129,7 @@ TEST(ProjectFile, RecordLayoutByteForByte) {
         't',  'u',  'v',  'w',  'x',  'y',  'z',  'A',  0x18, 0x17,             //
         'C',  'D',  'E',  'F',  0x19, 0x1A, 0x02, 'G',  'H',                    //
         0x1C, 0x1B, 0x1E, 0x1D, 0x1F, 0x20, 'r',  'I'};
-    EXPECT_EQ(encode_project_file(s, list.head()), expected);
+    EXPECT_EQ(encode_project_file(layout::stored_job(s, list.head())), expected);
 }
 
 TEST(ProjectFile, RoundTripGivesBackEveryStoredField) {
@@ -153,7 +153,7 @@ TEST(ProjectFile, RoundTripGivesBackEveryStoredField) {
     list.head()->enabled = 0;  // not stored: every row comes back enabled
     list.head()->next->char_scale = 2;
 
-    const Bytes file = encode_project_file(s, list.head());
+    const Bytes file = encode_project_file(layout::stored_job(s, list.head()));
     EXPECT_EQ(file.size(), 19u + 4 * 66 + 3 * 2 + 50);
     keep_in_corpus("project-four-rows.qvk", file);
     const ReadResult r = parse_project_file(file, model::JobSettings{}, "x.qvk");

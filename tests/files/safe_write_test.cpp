@@ -233,10 +233,10 @@ std::vector<Replacement> Replacements() {
     RecordList new_rows(s, {1, 50, 12});
     RecordList old_job(s, {10, 10, 10});
     RecordList new_job(s, std::vector<int>(700, 50));
-    Replacement project{"job.qvk", encode_project_file(s, old_rows.head()),
-                        encode_project_file(s, new_rows.head())};
-    Replacement udisk{"job.qvu", printing::encode_udisk_file(s, old_job.head()),
-                      printing::encode_udisk_file(s, new_job.head())};
+    Replacement project{"job.qvk", encode_project_file(layout::stored_job(s, old_rows.head())),
+                        encode_project_file(layout::stored_job(s, new_rows.head()))};
+    Replacement udisk{"job.qvu", printing::encode_udisk_file(layout::stored_job(s, old_job.head())),
+                      printing::encode_udisk_file(layout::stored_job(s, new_job.head()))};
     EXPECT_EQ(udisk.new_bytes.size(), 61435u + 12085u);  // two blocks
     return {project, udisk};
 }
@@ -333,10 +333,10 @@ TEST(SafeWrite, AProcessKilledWhileSavingLeavesOneWholeVersion) {
     model::JobSettings s;
     RecordList first(s, std::vector<int>(1000, 20));
     RecordList second(s, std::vector<int>(1000, 35));
-    const Bytes versions[] = {encode_project_file(s, first.head()),
-                              encode_project_file(s, second.head())};
+    const Bytes versions[] = {encode_project_file(layout::stored_job(s, first.head())),
+                              encode_project_file(layout::stored_job(s, second.head()))};
     const std::string path = dir / "job.qvk";
-    ASSERT_TRUE(save_project_file(path, s, first.head()).ok);
+    ASSERT_TRUE(save_project_file(path, layout::stored_job(s, first.head())).ok);
 
     const unsigned random_start = std::random_device{}();
     SCOPED_TRACE("random start " + std::to_string(random_start));
@@ -350,7 +350,8 @@ TEST(SafeWrite, AProcessKilledWhileSavingLeavesOneWholeVersion) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (bool second_next = true;; second_next = !second_next) {
-                (void)save_project_file(path, s, second_next ? second.head() : first.head());
+                (void)save_project_file(
+                    path, layout::stored_job(s, second_next ? second.head() : first.head()));
             }
         }
         ::usleep(static_cast<useconds_t>(delay_us(random)));

@@ -13,7 +13,9 @@ namespace {
 using model::SegmentNode;
 using namespace testing;
 
-Bytes RecordBytes(const SegmentNode& n) {
+// A record as the file carries it: the file sets the text's length a second time.
+Bytes RecordBytes(SegmentNode n) {
+    n.file_text_length = n.text_length;
     Bytes b(55 + 51);
     b.resize(printing::encode_segment_record(n, b.data()));
     return b;
@@ -54,7 +56,7 @@ TEST(UdiskReader, RoundTrip) {
             text::copy_field(n->serial_end, "A9");
         }
         list.head()->next->next->next->enabled = 0;
-        const Bytes file = printing::encode_udisk_file(s, list.head());
+        const Bytes file = printing::encode_udisk_file(layout::stored_job(s, list.head()));
         keep_in_corpus(c.corpus_name, file);
 
         const ReadResult r = parse_udisk_file(file, model::JobSettings{}, "job.qvu");
@@ -111,8 +113,8 @@ TEST(UdiskReader, MaterialPositionsComeFromTheRecords) {
             text::copy_field(n->material_param, param);
             n = n->next;
         }
-        const ReadResult r =
-            parse_udisk_file(printing::encode_udisk_file(s, list.head()), s, "job.qvu");
+        const ReadResult r = parse_udisk_file(
+            printing::encode_udisk_file(layout::stored_job(s, list.head())), s, "job.qvu");
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.settings.material_index, c.material_index) << c.records.back().first;
         EXPECT_EQ(r.settings.material_param_index, c.param_index) << c.records.back().second;

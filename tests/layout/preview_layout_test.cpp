@@ -86,7 +86,7 @@ TEST(PreviewLayout, EmptyJobNeedsTwentyPixels) {
     Job job;
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(nullptr, job.settings, 96, m);
+    l.Build(stored_job(job.settings, nullptr), 96, m);
     EXPECT_EQ(l.content_width(), 20);
     EXPECT_FALSE(l.has_mark());
     EXPECT_TRUE(DrawnCopies(l).empty());
@@ -97,7 +97,7 @@ TEST(PreviewLayout, OneCopyBoxTickAndWidth) {
     job.Add("A1").is_current = 1;
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     ASSERT_EQ(m.fonts.size(), 1u);
     EXPECT_EQ(m.fonts[0], (PreviewFont{10, false}));
     std::vector<PreviewCopy> copies;
@@ -121,7 +121,7 @@ TEST(PreviewLayout, DisabledCurrentRecordMarksWhereTheNextBegins) {
     job.Add("C");
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     const std::vector<Drawn> want{{14, 20, "AB"}, {42, 10, "C"}};
     EXPECT_EQ(DrawnCopies(l), want);
     EXPECT_EQ(l.markers(), std::vector<std::int64_t>{38});
@@ -138,7 +138,7 @@ TEST(PreviewLayout, MarkerMovesToTheRowClicked) {
     job.Add("C");
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     ASSERT_EQ(l.markers(), std::vector<std::int64_t>{10});
     const std::vector<Drawn> before = DrawnCopies(l);
     const std::pair<int, std::vector<std::int64_t>> moves[] = {
@@ -180,7 +180,7 @@ TEST(PreviewLayout, RepeatsAndSerialCopies) {
         }
         FakeMeasurer m;
         PreviewLayout l;
-        l.Build(job.head(), job.settings, 96, m);
+        l.Build(stored_job(job.settings, job.head()), 96, m);
         const std::vector<Drawn> got = DrawnCopies(l);
         std::vector<std::string> texts;
         std::int64_t cursor = 10;
@@ -205,7 +205,7 @@ TEST(PreviewLayout, CountBeyondTheRangeAlternatesAtTheEnd) {
     n.serial_count = 5;
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     std::vector<std::string> texts;
     for (const Drawn& d : DrawnCopies(l)) {
         texts.push_back(d.text);
@@ -223,7 +223,7 @@ TEST(PreviewLayout, FixedWidthFontCarryAndFace) {
     job.Add("D", 7).direction = {'1', '3'};  // keeps 15, vertical face
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     const std::vector<PreviewFont> fonts{{9, false}, {15, false}, {15, false}, {15, true}};
     EXPECT_EQ(m.fonts, fonts);
     const std::vector<Drawn> got = DrawnCopies(l);
@@ -240,7 +240,7 @@ TEST(PreviewLayout, DoubleLineTakesTheWiderLine) {
     n.double_line = 1;
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     std::vector<PreviewCopy> copies;
     l.ForEachCopy(0, 100, [&](const PreviewCopy& c) { copies.push_back(c); });
     ASSERT_EQ(copies.size(), 1u);
@@ -268,7 +268,7 @@ TEST(PreviewLayout, WindowsFindTheCopiesOfAFullWalk) {
     model::set_repeat(c, 2);
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     const std::vector<Drawn> all = DrawnCopies(l);
     ASSERT_EQ(all.size(), 18u + 7u + 2u);
     for (std::int64_t x0 = -5; x0 < l.content_width() + 5; x0 += 3) {
@@ -297,7 +297,7 @@ TEST(PreviewLayout, HundredMillionCopiesInSixtyFourBits) {
     }
     FakeMeasurer m;
     PreviewLayout l;
-    l.Build(job.head(), job.settings, 96, m);
+    l.Build(stored_job(job.settings, job.head()), 96, m);
     EXPECT_EQ(l.copy_count(), 100'000'000);
     EXPECT_EQ(m.calls, 3000);
     // Per repetition: 10 × 38 + 90 × 48 + 900 × 58 px.
@@ -317,7 +317,7 @@ TEST(PreviewLayout, OutlivesTheRecords) {
     {
         Job job;
         job.Add("GONE");
-        l.Build(job.head(), job.settings, 96, m);
+        l.Build(stored_job(job.settings, job.head()), 96, m);
     }
     const std::vector<Drawn> want{{14, 40, "GONE"}};
     EXPECT_EQ(DrawnCopies(l), want);

@@ -27,10 +27,12 @@ class JobTest : public ::testing::Test {
         return head;
     }
     int Send(int start = 0) {
-        return send_job(settings, head, start, [this](const std::uint8_t* b, std::size_t n) {
-            transfers.emplace_back(b, b + n);
-            return refuse_from < 0 || static_cast<int>(transfers.size()) <= refuse_from;
-        });
+        return send_job(layout::stored_job(settings, head), start,
+                        [this](const std::uint8_t* b, std::size_t n) {
+                            transfers.emplace_back(b, b + n);
+                            return refuse_from < 0 ||
+                                   static_cast<int>(transfers.size()) <= refuse_from;
+                        });
     }
     std::vector<std::size_t> Sizes() const {
         std::vector<std::size_t> v;
@@ -62,7 +64,7 @@ TEST_F(JobTest, WorkedExampleByteForByte) {
         0x41, 0x31,                                                                          //
         0x45};
     ASSERT_EQ(expected.size(), 67u);
-    EXPECT_EQ(encoded_job_size(head), 67);
+    EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, 67);
     EXPECT_EQ(Send(), 1);
     ASSERT_EQ(transfers.size(), 2u);
     EXPECT_EQ(transfers[0], expected);
@@ -115,7 +117,7 @@ TEST_F(JobTest, LargestJobIsSentAndOneByteMoreRefused) {
         std::vector<int> lengths(583, 50);
         lengths.insert(lengths.end(), c.tail.begin(), c.tail.end());
         Make(lengths);
-        EXPECT_EQ(encoded_job_size(head), c.size);
+        EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, c.size);
         EXPECT_EQ(Send(), c.result);
         if (c.result == kSendTooLarge) {
             EXPECT_TRUE(transfers.empty());
@@ -144,7 +146,7 @@ TEST_F(JobTest, NothingPrintable) {
         for (SegmentNode* n = head; c.disable && n != nullptr; n = n->next) {
             n->enabled = 0;
         }
-        EXPECT_EQ(encoded_job_size(head), 10);
+        EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, 10);
         EXPECT_EQ(Send(), kSendNothing);
         EXPECT_TRUE(transfers.empty());
     }
@@ -184,7 +186,7 @@ TEST_F(JobTest, WideCharCountAndRepeat) {
         n->wide_char_count = 7;
     }
     set_repeat(*head, 300);
-    encoded_job_size(head);
+    layout::stored_job(settings, head).stream_bytes;
     EXPECT_EQ(head->wide_char_count, 7);
     Send();
     EXPECT_EQ(transfers[0][9 + 30], 0x01);

@@ -108,7 +108,7 @@ TEST(JobSummary, CountsWhatThePrinterMakes) {
                 static_cast<std::uint16_t>(r.serial_count < 0 ? -r.serial_count : r.serial_count);
             tail->feed_dots = static_cast<std::uint16_t>(r.feed_dots);
         }
-        const JobSummary got = summarize_job(list.head(), settings);
+        const JobSummary got = layout::stored_job(settings, list.head()).summary;
         EXPECT_EQ(got.segments, c.want.segments);
         EXPECT_EQ(got.printed, c.want.printed);
         EXPECT_EQ(got.feed_dots, c.want.feed_dots);

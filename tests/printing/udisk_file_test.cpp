@@ -66,7 +66,7 @@ TEST_F(UdiskTest, BlockSplits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(c.lengths);
-        const Bytes file = encode_udisk_file(settings, head);
+        const Bytes file = encode_udisk_file(layout::stored_job(settings, head));
         const auto blocks = Blocks(file);
         ASSERT_EQ(blocks.size(), c.block_sizes.size());
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -78,10 +78,11 @@ TEST_F(UdiskTest, BlockSplits) {
                                            'C',  0x09, 0x00,         0x00};
             EXPECT_EQ(Bytes(blocks[i].begin(), blocks[i].begin() + 9), expected_header);
         }
+        // The file sets these in what it writes; the job it was given keeps its own.
         for (SegmentNode* n = head; n != nullptr; n = n->next) {
-            EXPECT_EQ(n->spare15, 0);
-            EXPECT_EQ(n->spare16, 0);
-            EXPECT_EQ(n->file_text_length, n->text_length);
+            EXPECT_EQ(n->spare15, 7);
+            EXPECT_EQ(n->spare16, 8);
+            EXPECT_EQ(n->file_text_length, 99);
         }
         list_.clear();
         head = nullptr;
@@ -92,12 +93,17 @@ TEST_F(UdiskTest, BlockRecordsAreTheJobStreamRecords) {
     Make({3, 5});
     head->next->text[0] = '\xb0';
     head->next->text[1] = '\xa1';
-    const Bytes file = encode_udisk_file(settings, head);
+    const Bytes file = encode_udisk_file(layout::stored_job(settings, head));
     ASSERT_EQ(file.size(), 9u + 58 + 60 + 1);
     Bytes records(file.begin() + 9, file.end() - 1);
     Bytes expected(58 + 60);
-    const std::size_t first = encode_segment_record(*head, expected.data());
-    encode_segment_record(*head->next, expected.data() + first);
+    SegmentNode in_file[] = {*head, *head->next};
+    for (SegmentNode& n : in_file) {
+        n.spare15 = n.spare16 = 0;
+        n.file_text_length = n.text_length;
+    }
+    const std::size_t first = encode_segment_record(in_file[0], expected.data());
+    encode_segment_record(in_file[1], expected.data() + first);
     EXPECT_EQ(records, expected);
     EXPECT_EQ(records[58 + 12], 1);  // the printer's count of wide characters
     EXPECT_EQ(records[58 + 34], 0);  // spare15, spare16, file_text_length as the file sets them
@@ -111,7 +117,7 @@ TEST_F(UdiskTest, DensityByte) {
     Make({1});
     for (const auto& [density, byte] : cases) {
         settings.density = static_cast<std::uint8_t>(density);
-        const Bytes file = encode_udisk_file(settings, head);
+        const Bytes file = encode_udisk_file(layout::stored_job(settings, head));
         ASSERT_GT(file.size(), 6u);
         EXPECT_EQ(file[6], byte) << "density " << density;
     }
@@ -121,13 +127,13 @@ TEST_F(UdiskTest, UnprintableRowsAreSkippedAndNothingPrintableGivesAnEmptyFile) 
     Make({0, 4, 0, 6, 0});
     head->next->enabled = 0;
     Bytes file;
-    EXPECT_EQ(write_udisk_block(file, settings, head, 4), 0);
+    EXPECT_EQ(write_udisk_block(file, layout::stored_job(settings, head), 4), 0);
     EXPECT_TRUE(file.empty());
-    EXPECT_EQ(write_udisk_block(file, settings, head, 0), 5);
+    EXPECT_EQ(write_udisk_block(file, layout::stored_job(settings, head), 0), 5);
     EXPECT_EQ(file.size(), 9u + 61 + 1);  // only the fourth row is enabled and has text
 
     head->next->next->next->enabled = 0;
-    EXPECT_TRUE(encode_udisk_file(settings, head).empty());
+    EXPECT_TRUE(encode_udisk_file(layout::stored_job(settings, head)).empty());
 }
 
 }  // namespace

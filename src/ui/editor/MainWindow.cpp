@@ -760,11 +760,11 @@ void MainWindow::SetPreviewHeight(double millimetres) {
     }
 }
 
-void MainWindow::ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) {
+void MainWindow::ShowSegments(const layout::CompiledJob& job) {
     if (preview_window_ != nullptr) {
-        preview_window_->ShowSegments(head, settings);
+        preview_window_->ShowSegments(job);
     }
-    summary_text_ = FromGbk(printing::job_summary_text(printing::summarize_job(head, settings)));
+    summary_text_ = FromGbk(printing::job_summary_text(job.summary));
     if (!note_timer_->isActive()) {
         summary_->setText(summary_text_);
     }

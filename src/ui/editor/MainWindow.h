@@ -94,7 +94,7 @@ class MainWindow : public QDialog, public editor::EditorView, public GridParent 
     void JobModifiedChanged(bool modified) override;
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override;
+    void ShowSegments(const layout::CompiledJob& job) override;
     void SetStatusText(std::string_view text) override;
     void ShowStatus() override;
     void HideStatus() override;

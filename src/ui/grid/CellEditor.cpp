@@ -97,7 +97,7 @@ QString CellEditor::Filter(const QString& typed) const {
             text::EncodeResult r = text::encode_gbk(std::u16string(1, c.unicode()));
             return r.ok ? std::optional(r.bytes) : std::nullopt;
         }();
-        if (!gbk.has_value() || bytes >= model::kMaxTextBytes) {
+        if (!gbk.has_value() || model::fit_text(static_cast<std::size_t>(bytes)).full()) {
             continue;
         }
         bytes += static_cast<int>(gbk->size());

@@ -19,7 +19,7 @@ int near(std::int64_t v) {
 
 PreviewPicture::PreviewPicture(QWidget* parent) : QWidget(parent), measurer_(logicalDpiY()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    layout_.Build(nullptr, model::JobSettings{}, measurer_.dpi(), measurer_);
+    layout_.Build(layout::CompiledJob{}, measurer_.dpi(), measurer_);
 }
 
 void PreviewPicture::SetCurrentRow(int row) {
@@ -27,9 +27,8 @@ void PreviewPicture::SetCurrentRow(int row) {
     update();
 }
 
-void PreviewPicture::SetSegments(const model::SegmentNode* head,
-                                 const model::JobSettings& settings) {
-    layout_.Build(head, settings, measurer_.dpi(), measurer_);
+void PreviewPicture::SetSegments(const layout::CompiledJob& job) {
+    layout_.Build(job, measurer_.dpi(), measurer_);
 }
 
 void PreviewPicture::SetOrigin(std::int64_t x) {

@@ -20,9 +20,9 @@ class PreviewPicture : public QWidget {
   public:
     explicit PreviewPicture(QWidget* parent = nullptr);
 
-    // Lays the list out (null: no segments) with the arrangement of `settings`; the caller then
-    // asks for a repaint. The layout keeps its own copy: the records may change or go afterwards.
-    void SetSegments(const model::SegmentNode* head, const model::JobSettings& settings);
+    // Lays the compiled job out; the caller then asks for a repaint. The layout keeps its own
+    // copy: the job may go afterwards.
+    void SetSegments(const layout::CompiledJob& job);
     // Another row became current: the marker moves there without a new layout.
     void SetCurrentRow(int row);
     void SetHeightMm(double millimetres) { height_mm_ = millimetres; }

@@ -44,9 +44,8 @@ void PreviewStrip::SetPreviewHeight(double millimetres) {
     picture_->SetHeightMm(millimetres);
 }
 
-void PreviewStrip::ShowSegments(const model::SegmentNode* head,
-                                const model::JobSettings& settings) {
-    picture_->SetSegments(head, settings);
+void PreviewStrip::ShowSegments(const layout::CompiledJob& job) {
+    picture_->SetSegments(job);
     picture_->update();
 }
 

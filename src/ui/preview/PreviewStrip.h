@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "editor/preview_scroll.h"
+#include "layout/compile.h"
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 
@@ -30,7 +31,7 @@ class PreviewStrip : public QWidget {
     void Reposition(const QRect& rect);
     // Takes effect at the next paint.
     void SetPreviewHeight(double millimetres);
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings);
+    void ShowSegments(const layout::CompiledJob& job);
     // A click made another row current: the marker moves there and the strip scrolls it into view.
     void ShowCurrentRow(int row);
 

@@ -21,9 +21,9 @@ class StripView : public editor::testing::FakeView {
         FakeView::SetPreviewHeight(mm);
         strip->SetPreviewHeight(mm);
     }
-    void ShowSegments(const model::SegmentNode* head, const model::JobSettings& settings) override {
-        FakeView::ShowSegments(head, settings);
-        strip->ShowSegments(head, settings);
+    void ShowSegments(const layout::CompiledJob& job) override {
+        FakeView::ShowSegments(job);
+        strip->ShowSegments(job);
     }
     PreviewStrip* strip = nullptr;
     editor::Editor* editor = nullptr;

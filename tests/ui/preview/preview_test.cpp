@@ -41,7 +41,7 @@ class PreviewTest : public QObject {
         QFETCH(int, height);
         PreviewHarness h(QSize(400, 80));
         h.strip.SetPreviewHeight(mm);
-        h.strip.ShowSegments(nullptr, h.editor.settings());
+        h.strip.ShowSegments(layout::stored_job(h.editor.settings(), nullptr));
         const QImage img = h.Picture();
         QCOMPARE(img.height(), 60);
         int first = -1, count = 0;
