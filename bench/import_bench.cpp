@@ -5,18 +5,18 @@
 
 #include <functional>
 
-#include "editor/import_session.h"
+#include "import/import_session.h"
 #include "model/segment_list.h"
 #include "wire_lists.h"
 
 namespace {
 
 using namespace qvprt;
-using editor::ImportMode;
-using editor::ImportOptions;
+using importing::ImportMode;
+using importing::ImportOptions;
 
-editor::GridShape thousand_rows() {
-    editor::GridShape g;
+importing::GridShape thousand_rows() {
+    importing::GridShape g;
     g.row_bytes.assign(1000, 0);
     g.row_enabled.assign(1000, 1);
     g.job_bytes = 10;
@@ -27,7 +27,7 @@ editor::GridShape thousand_rows() {
 // Each iteration changes one option and back again, so every call plans anew.
 void set_options(benchmark::State& state, const std::function<void(ImportOptions&)>& change) {
     const std::vector<std::uint8_t> bytes = bench::make_xlsx();
-    editor::ImportSession session("wires.xlsx", bytes, {}, thousand_rows());
+    importing::ImportSession session("wires.xlsx", bytes, {}, thousand_rows());
     if (!session.plan() || session.plan()->written < 900) {
         state.SkipWithError("the list did not plan");
         return;

@@ -8,7 +8,7 @@
 #include "cli/dump_json.h"
 #include "cli/options.h"
 #include "editor/Editor.h"
-#include "editor/import_plan.h"
+#include "import/import_plan.h"
 #include "printing/clock.h"
 #include "printing/libusb_driver.h"
 #include "printing/sim_printer.h"
@@ -117,7 +117,7 @@ struct Call {
     ImportArgs import;
     // --repeat: the import's template for a spreadsheet INPUT, the attribute panel's otherwise.
     std::vector<std::string> repeats;
-    std::optional<editor::ImportOptions> import_options;
+    std::optional<importing::ImportOptions> import_options;
     std::string form = "edit";
     std::string printer = "usb";
     bool verbose = false;
@@ -334,7 +334,8 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
             return kExitUsage;
         }
         if (call.verbose && editor.last_import_plan()) {
-            for (const std::string& line : editor::rows_not_imported(*editor.last_import_plan())) {
+            for (const std::string& line :
+                 importing::rows_not_imported(*editor.last_import_plan())) {
                 std::fprintf(err, "import: %s\n", text::gbk_to_utf8(line).c_str());
             }
         }

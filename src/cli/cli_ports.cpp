@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/import_session.h"
+#include "import/import_session.h"
 #include "text/gbk.h"
 
 namespace qvprt::cli {
@@ -64,7 +64,7 @@ std::optional<std::string> CliPrompts::ChooseSaveFile(const editor::FileChooser&
     return NextFile();
 }
 
-bool CliPrompts::ConfigureImport(editor::ImportSession& session) {
+bool CliPrompts::ConfigureImport(importing::ImportSession& session) {
     if (!sheet_) {
         return true;
     }
@@ -89,7 +89,7 @@ bool CliPrompts::ConfigureImport(editor::ImportSession& session) {
         return false;
     }
     if (index != session.sheet().sheet_index) {
-        editor::ImportOptions o = session.options();
+        importing::ImportOptions o = session.options();
         o.read.sheet = index;
         session.SetOptions(o);
     }

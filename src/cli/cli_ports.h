@@ -45,7 +45,7 @@ class CliPrompts final : public editor::Prompts {
     }
     // The import settings come from the command line; only the sheet waits for the file, whose
     // sheets it names.
-    bool ConfigureImport(editor::ImportSession& session) override;
+    bool ConfigureImport(importing::ImportSession& session) override;
     // --sheet: a sheet's name, or its number from 1; none: the one that opens first.
     void SetImportSheet(std::optional<std::string> sheet) { sheet_ = std::move(sheet); }
     // Why the import settings refused the file (no such sheet), or empty.

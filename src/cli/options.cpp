@@ -185,8 +185,8 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
                          std::string& error) {
     const std::string option = "--" + std::string(name);
     auto template_of = [&](std::vector<std::string>& list) {
-        editor::CellTemplate::Error e;
-        if (!editor::CellTemplate::parse(value, &e)) {
+        importing::CellTemplate::Error e;
+        if (!importing::CellTemplate::parse(value, &e)) {
             error = option + " '" + std::string(value) + "': " + text::gbk_to_utf8(e.message);
             return;
         }
@@ -231,15 +231,15 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
     return true;
 }
 
-std::optional<editor::ImportOptions> import_options(const ImportArgs& a, std::string& error) {
-    editor::ImportOptions o;
+std::optional<importing::ImportOptions> import_options(const ImportArgs& a, std::string& error) {
+    importing::ImportOptions o;
     const std::size_t markers = std::max<std::size_t>({a.line1.size(), a.line2.size(), 1});
     auto pick = [](const std::vector<std::string>& given, std::size_t k, const std::string& dflt) {
         return given.empty() ? dflt : given[std::min(k, given.size() - 1)];
     };
     o.markers.clear();
     for (std::size_t k = 0; k < markers; ++k) {
-        const editor::MarkerTemplate defaults;
+        const importing::MarkerTemplate defaults;
         o.markers.push_back({pick(a.line1, k, defaults.line1), pick(a.line2, k, defaults.line2)});
     }
     if (!a.repeat.empty()) {
@@ -250,13 +250,13 @@ std::optional<editor::ImportOptions> import_options(const ImportArgs& a, std::st
         o.read.delimiter = *a.delimiter;
     }
     if (a.skip_blank) {
-        o.blank = editor::BlankRows::Skip;
+        o.blank = importing::BlankRows::Skip;
     }
     // Planning an empty sheet finds what no file can mend.
-    editor::GridShape grid;
+    importing::GridShape grid;
     grid.max_rows = model::kMaxRows;
-    editor::PlanError e;
-    if (!editor::plan_sheet_import(files::Sheet{}, false, o, grid, &e)) {
+    importing::PlanError e;
+    if (!importing::plan_sheet_import(files::Sheet{}, false, o, grid, &e)) {
         error = text::gbk_to_utf8(e.message);
         return std::nullopt;
     }

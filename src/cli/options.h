@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "editor/import_plan.h"
+#include "import/import_plan.h"
 
 namespace qvprt::cli {
 
@@ -65,6 +65,6 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
 
 // The options the editor's import starts from. Empty, with `error`, when they cannot be planned
 // (a fixed text the printer cannot print).
-std::optional<editor::ImportOptions> import_options(const ImportArgs& args, std::string& error);
+std::optional<importing::ImportOptions> import_options(const ImportArgs& args, std::string& error);
 
 }  // namespace qvprt::cli

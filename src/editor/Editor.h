@@ -18,10 +18,10 @@
 #include "editor/JobHistory.h"
 #include "editor/SegmentGrid.h"
 #include "editor/controls.h"
-#include "editor/import_plan.h"
-#include "editor/import_rows.h"
 #include "editor/ports.h"
 #include "editor/serial_numbers.h"
+#include "import/import_plan.h"
+#include "import/import_rows.h"
 #include "layout/compile.h"
 #include "layout/measure.h"
 #include "model/job_settings.h"
@@ -165,10 +165,12 @@ class Editor {
     // The options the next import starts from, the sheet and the text file's delimiter and
     // encoding included (those otherwise go back to automatic for another file). The import
     // settings keep what the user chose there while the program runs.
-    void SetImportOptions(const ImportOptions& options);
-    const ImportOptions& import_options() const { return import_options_; }
+    void SetImportOptions(const importing::ImportOptions& options);
+    const importing::ImportOptions& import_options() const { return import_options_; }
     // The plan the last import worked from once its settings were accepted, written or not.
-    const std::optional<ImportPlan>& last_import_plan() const { return last_import_plan_; }
+    const std::optional<importing::ImportPlan>& last_import_plan() const {
+        return last_import_plan_;
+    }
     // Text (UTF-8) pasted into the grid while no cell editor is open. A range of cells goes in as
     // a workbook's rows do, from the current row down; a single value into the current text cell.
     void PasteText(std::string_view utf8);
@@ -314,16 +316,16 @@ class Editor {
     // font size of a fixed length, the measure.
     void FitImported(model::SegmentNode& n, int index);
     // What the plan needs of the open job.
-    GridShape ImportGridShape() const;
+    importing::GridShape ImportGridShape() const;
     // Writes the plan's markers. `fallback_row` is the row fitted after a row whose markers were
     // all refused while none is written yet (the row current before the import), or -1.
     // Answers the number written.
-    int WriteImportRows(const ImportPlan& plan, int fallback_row);
-    void ReportImport(const ImportPlan& plan);
-    ImportOptions import_options_;
+    int WriteImportRows(const importing::ImportPlan& plan, int fallback_row);
+    void ReportImport(const importing::ImportPlan& plan);
+    importing::ImportOptions import_options_;
     // The file the options' sheet, delimiter and encoding were chosen for; empty: the next file.
     std::string import_options_file_;
-    std::optional<ImportPlan> last_import_plan_;
+    std::optional<importing::ImportPlan> last_import_plan_;
     void PasteValue(const std::string& utf8);
 
     void ShowMessage(std::string_view utf8_text, std::string_view utf8_caption,

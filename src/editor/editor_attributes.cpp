@@ -3,9 +3,9 @@
 #include <string>
 
 #include "editor/Editor.h"
-#include "editor/format.h"
 #include "layout/measure.h"
 #include "text/bytes.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
 namespace qvprt::editor {
@@ -53,7 +53,8 @@ void Editor::OnAutoLength() {
         }
     });
     if (skipped > 0) {
-        ShowMessage(Format("共有{%d}段字号已设为自动字号,不能再设自动段长！", skipped), "提示");
+        ShowMessage(text::Format("共有{%d}段字号已设为自动字号,不能再设自动段长！", skipped),
+                    "提示");
     }
     controls_.length_edit_enabled = false;
     controls_.set_length_enabled = false;
@@ -72,8 +73,9 @@ void Editor::OnSetLength() {
     ReadEdits();  // a refused edit shows its message; the command goes on with what was read
     const int value = length_edit_value_;
     if (value < model::kMinLengthMm || value > model::kMaxLengthMm) {
-        ShowMessage(Format("输入段长值应在(%d-%d)之间!", model::kMinLengthMm, model::kMaxLengthMm),
-                    "Prompt");
+        ShowMessage(
+            text::Format("输入段长值应在(%d-%d)之间!", model::kMinLengthMm, model::kMaxLengthMm),
+            "Prompt");
         length_edit_value_ = model::kDefaultLengthMm;
         WriteEdits();
         return;
@@ -99,7 +101,7 @@ void Editor::OnSetLength() {
         }
     });
     if (overflowed > 0) {
-        ShowMessage(Format("共有{%d}段超长，设定段长无效！", overflowed), "提示");
+        ShowMessage(text::Format("共有{%d}段超长，设定段长无效！", overflowed), "提示");
     }
 }
 
@@ -108,7 +110,7 @@ void Editor::OnSetRepeat() {
     ReadEdits();
     const int value = repeat_edit_value_;
     if (value < model::kMinRepeat || value > model::kMaxRepeat) {
-        ShowMessage(Format("重复次数应在[%d-%d]之间！", model::kMinRepeat, model::kMaxRepeat),
+        ShowMessage(text::Format("重复次数应在[%d-%d]之间！", model::kMinRepeat, model::kMaxRepeat),
                     "提示");
         repeat_edit_value_ = 1;
         WriteEdits();
@@ -162,7 +164,7 @@ void Editor::OnFontSizeChanged(int position) {
     std::string message;
     auto add = [&](int count, const char* line) {
         if (count > 0) {
-            message += Format(line, count);
+            message += text::Format(line, count);
         }
     };
     if (sel >= 1) {
@@ -223,7 +225,8 @@ void Editor::OnDirectionChanged(int position) {
         }
     });
     if (overflowed > 0) {
-        ShowMessage(Format("共有{%d}段超长,方向设置对其无效,请重新设置！", overflowed), "提示");
+        ShowMessage(text::Format("共有{%d}段超长,方向设置对其无效,请重新设置！", overflowed),
+                    "提示");
     }
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "editor/format.h"
 #include "layout/measure.h"
 #include "layout/segment_text.h"
 #include "printing/job_stream.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
 namespace qvprt::editor {
@@ -36,9 +36,9 @@ bool Editor::CanEditSecondLine(const SegmentNode& n) const {
 int Editor::OnCanEditCell(int /*row*/, int column) {
     const SegmentNode* n = current_segment_;
     if (n != nullptr && column == COL_TEXT2 && !CanEditSecondLine(*n)) {
-        ShowMessage(
-            Format("字体太大，不适合双行，请先选择1-%d号字体！", model::kMaxDoubleLineFontSize),
-            "提示");
+        ShowMessage(text::Format("字体太大，不适合双行，请先选择1-%d号字体！",
+                                 model::kMaxDoubleLineFontSize),
+                    "提示");
         return 0;
     }
     return 1;

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "editor/Editor.h"
-#include "editor/format.h"
-#include "editor/import_plan.h"
-#include "editor/import_rows.h"
-#include "editor/import_session.h"
 #include "files/file_messages.h"
 #include "files/read_whole_file.h"
 #include "files/sheet_reader.h"
+#include "import/import_plan.h"
+#include "import/import_rows.h"
+#include "import/import_session.h"
 #include "layout/measure.h"
 #include "printing/job_stream.h"
 #include "text/bytes.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
 namespace qvprt::editor {
@@ -63,8 +63,8 @@ void Editor::FitImported(SegmentNode& n, int index) {
     layout::MeasureSegment(n, settings_);
 }
 
-GridShape Editor::ImportGridShape() const {
-    GridShape g;
+importing::GridShape Editor::ImportGridShape() const {
+    importing::GridShape g;
     for (int row = 0; row < job_.size(); ++row) {
         g.row_bytes.push_back(job_.RowBytes(row));
         g.row_enabled.push_back(grid_.GetCheck(row) ? 1 : 0);
@@ -76,7 +76,7 @@ GridShape Editor::ImportGridShape() const {
     return g;
 }
 
-int Editor::WriteImportRows(const ImportPlan& plan, int fallback_row) {
+int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row) {
     // The plan counted the job's size as these writes change it; the count here only guards
     // against a grid that changed since.
     int job_bytes = job_.EditingBytes();
@@ -85,13 +85,14 @@ int Editor::WriteImportRows(const ImportPlan& plan, int fallback_row) {
     SegmentNode* last = nullptr;
     int last_index = -1;
     SegmentGrid::Batch batch(grid_);
-    for (const PlannedRow& row : plan.rows) {
+    for (const importing::PlannedRow& row : plan.rows) {
         bool refused = row.marker_count > 0;
         for (int k = 0; k < row.marker_count; ++k) {
-            const PlannedMarker& m = plan.markers[static_cast<std::size_t>(row.first_marker + k)];
-            refused = refused &&
-                      (m.status == MarkerStatus::Overlong || m.status == MarkerStatus::Unprintable);
-            if (m.status != MarkerStatus::Written) {
+            const importing::PlannedMarker& m =
+                plan.markers[static_cast<std::size_t>(row.first_marker + k)];
+            refused = refused && (m.status == importing::MarkerStatus::Overlong ||
+                                  m.status == importing::MarkerStatus::Unprintable);
+            if (m.status != importing::MarkerStatus::Written) {
                 continue;
             }
             const int rows_before = grid_.GetItemCount();
@@ -140,28 +141,30 @@ int Editor::WriteImportRows(const ImportPlan& plan, int fallback_row) {
     return written;
 }
 
-void Editor::ReportImport(const ImportPlan& plan) {
+void Editor::ReportImport(const importing::ImportPlan& plan) {
     if (plan.job_full) {
-        ShowMessage(Format("已经超出最大打印量！已导入%d段，其余未导入。", plan.written), "提示");
-    }
-    if (overlong_count_ > 0) {
-        ShowMessage(Format("共有%d段超长！每段最大长度%d！", overlong_count_, model::kMaxTextBytes),
+        ShowMessage(text::Format("已经超出最大打印量！已导入%d段，其余未导入。", plan.written),
                     "提示");
     }
-    if (plan.unprintable > 0) {
+    if (overlong_count_ > 0) {
         ShowMessage(
-            Format("共有%d段含有无法打印的字符（GBK字符集中没有），未导入！", plan.unprintable),
+            text::Format("共有%d段超长！每段最大长度%d！", overlong_count_, model::kMaxTextBytes),
             "提示");
     }
+    if (plan.unprintable > 0) {
+        ShowMessage(text::Format("共有%d段含有无法打印的字符（GBK字符集中没有），未导入！",
+                                 plan.unprintable),
+                    "提示");
+    }
     if (plan.past_last_row > 0) {
-        ShowMessage(Format("已经到最大行数！另有%d段未导入。", plan.past_last_row), "提示");
+        ShowMessage(text::Format("已经到最大行数！另有%d段未导入。", plan.past_last_row), "提示");
     }
     // Rows the import never read are told, so that a cut list is not taken for the whole one.
-    if (plan.end == ReadEnd::LastRow && plan.past_last_row == 0) {
-        ShowMessage(Format("已经到最大行数！表格第%d行起未导入。", plan.end_row), "提示");
+    if (plan.end == importing::ReadEnd::LastRow && plan.past_last_row == 0) {
+        ShowMessage(text::Format("已经到最大行数！表格第%d行起未导入。", plan.end_row), "提示");
     }
-    if (plan.end == ReadEnd::RowsCut) {
-        ShowMessage(Format("表格第%d行以下还有内容，未读入。", plan.end_row), "提示");
+    if (plan.end == importing::ReadEnd::RowsCut) {
+        ShowMessage(text::Format("表格第%d行以下还有内容，未读入。", plan.end_row), "提示");
     }
 }
 
@@ -180,7 +183,7 @@ void Editor::OnExcelImport() {
     ImportSpreadsheet(*chosen);
 }
 
-void Editor::SetImportOptions(const ImportOptions& options) {
+void Editor::SetImportOptions(const importing::ImportOptions& options) {
     import_options_ = options;
     import_options_file_.clear();
 }
@@ -216,11 +219,11 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     }
 
     // The sheet and a text file's delimiter and encoding belong to the file they were chosen for.
-    ImportOptions options = import_options_;
+    importing::ImportOptions options = import_options_;
     if (!import_options_file_.empty() && import_options_file_ != path) {
         options.read = files::ReadOptions{};
     }
-    ImportSession session(path, std::move(file.bytes), options, ImportGridShape());
+    importing::ImportSession session(path, std::move(file.bytes), options, ImportGridShape());
     if (!session.sheet().ok()) {
         return refuse(session.sheet().message);
     }
@@ -234,7 +237,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     import_options_ = session.options();
     import_options_file_ = path;
     last_import_plan_ = session.plan();
-    const ImportPlan& plan = *last_import_plan_;
+    const importing::ImportPlan& plan = *last_import_plan_;
     overlong_count_ = plan.overlong;
     if (plan.written == 0) {
         view_.HideStatus();
@@ -252,7 +255,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     view_.ShowStatus();
     view_.SetStatusText(text::gbk("正在导入数据，请稍候..."));
     int before = current_row_;
-    if (plan.mode == ImportMode::Replace) {
+    if (plan.mode == importing::ImportMode::Replace) {
         ClearRows();
         current_row_ = -1;
         before = -1;
@@ -262,7 +265,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
         NewDefaultRow(0);  // the first row alone reached the limit
     }
     // An appended list is shown from its first row; otherwise the grid's first row is current.
-    MakeRowCurrent(plan.mode == ImportMode::Append ? plan.first_grid_row - 1 : 0);
+    MakeRowCurrent(plan.mode == importing::ImportMode::Append ? plan.first_grid_row - 1 : 0);
     view_.HideStatus();
     if (plan.job_full) {
         last_outcome_ = Outcome::Refused;
@@ -277,7 +280,7 @@ void Editor::PasteValue(const std::string& utf8) {
     }
     // Into the cell the user works in: 字段内容, 下行内容 or 重复.
     const int column = CellToEdit().second;
-    text::EncodeResult gbk = text::utf8_to_gbk(sanitize_cell_text(utf8));
+    text::EncodeResult gbk = text::utf8_to_gbk(importing::sanitize_cell_text(utf8));
     if (!gbk.ok) {
         OnCellTextRefused(row, column);
         return;
@@ -298,14 +301,14 @@ void Editor::PasteValue(const std::string& utf8) {
 void Editor::PasteText(std::string_view utf8) {
     const Step step(*this, "粘贴");
     last_outcome_ = Outcome::Done;
-    if (!is_cell_range(utf8)) {
-        PasteValue(single_value(utf8));
+    if (!importing::is_cell_range(utf8)) {
+        PasteValue(importing::single_value(utf8));
         return;
     }
     view_.CommitCellEditor();
     overlong_count_ = 0;
     const int first = current_row_ < 0 ? 1 : current_row_ + 1;
-    std::vector<files::SheetRow> rows = parse_clipboard_rows(utf8);
+    std::vector<files::SheetRow> rows = importing::parse_clipboard_rows(utf8);
     // The range's first column goes into the column the user works in and the next ones to its
     // right; the cells left of it keep what the row holds, and what has no column is left out.
     const int shift = CellToEdit().second - COL_TEXT;
@@ -314,7 +317,7 @@ void Editor::PasteText(std::string_view utf8) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             files::SheetRow shifted{};
             const int grid_row = first - 1 + static_cast<int>(i);
-            for (int c = 0; c < kPasteColumns; ++c) {
+            for (int c = 0; c < importing::kPasteColumns; ++c) {
                 files::SheetCell cell;
                 if (c < shift) {
                     const std::string& kept = grid_.GetItemText(grid_row, COL_TEXT + c);
@@ -325,9 +328,9 @@ void Editor::PasteText(std::string_view utf8) {
                 } else {
                     cell = files::cell_at(rows[i], c - shift);
                 }
-                set_cell(shifted, c, std::move(cell));
+                importing::set_cell(shifted, c, std::move(cell));
             }
-            for (int c = kPasteColumns - shift; c < kPasteColumns; ++c) {
+            for (int c = importing::kPasteColumns - shift; c < importing::kPasteColumns; ++c) {
                 if (files::cell_at(rows[i], c).type != files::CellType::Empty) {
                     ++left_out;
                 }
@@ -335,7 +338,7 @@ void Editor::PasteText(std::string_view utf8) {
             rows[i] = std::move(shifted);
         }
     }
-    const ImportPlan plan = plan_paste(rows, first, ImportGridShape());
+    const importing::ImportPlan plan = importing::plan_paste(rows, first, ImportGridShape());
     overlong_count_ = plan.overlong;
     WriteImportRows(plan, current_row_);
     MakeRowCurrent(first - 1);
@@ -345,7 +348,7 @@ void Editor::PasteText(std::string_view utf8) {
     ReportImport(plan);
     if (left_out > 0) {
         ShowMessage(
-            Format("粘贴的内容中有%d个单元格在重复列右边，没有对应的列，未粘贴。", left_out),
+            text::Format("粘贴的内容中有%d个单元格在重复列右边，没有对应的列，未粘贴。", left_out),
             "提示");
     }
 }

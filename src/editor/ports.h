@@ -13,6 +13,10 @@ namespace qvprt::layout {
 struct CompiledJob;
 }  // namespace qvprt::layout
 
+namespace qvprt::importing {
+class ImportSession;
+}
+
 namespace qvprt::editor {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Error };
@@ -25,8 +29,6 @@ struct FileChooser {
     bool confirm_overwrite = false;
     bool must_exist = false;
 };
-
-class ImportSession;
 
 class Prompts {
   public:
@@ -45,7 +47,7 @@ class Prompts {
     // The import settings (导入设置), run modally on a file already read: the user changes the
     // session's options and sees its plan; true on 确定. A front end without the dialog takes
     // the options as they stand.
-    virtual bool ConfigureImport(ImportSession& /*session*/) { return true; }
+    virtual bool ConfigureImport(importing::ImportSession& /*session*/) { return true; }
 };
 
 // Controls whose state the view mirrors from the editor when the editor reports a change.

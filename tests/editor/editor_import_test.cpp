@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/import_session.h"
 #include "editor_access.h"
 #include "fake_ports.h"
 #include "files/sheet_fixtures.h"
+#include "import/import_session.h"
 #include "printing/job_stream.h"
 #include "text/bytes.h"
 
@@ -279,26 +279,26 @@ TEST_F(ImportTest, TheImportSettingsDecideWhereTheMarkersGo) {
              Row(3, Str("A3", "W3") + Str("B3", "X1:3") + Str("C3", "K3:1")));
     const struct {
         const char* name;
-        std::function<void(ImportOptions&)> set;
+        std::function<void(importing::ImportOptions&)> set;
         std::vector<std::string> rows;
         int current;
         const char* summary;
         int written;
     } cases[] = {
         {"替换",
-         [](ImportOptions& o) { o.mode = ImportMode::Replace; },
+         [](importing::ImportOptions& o) { o.mode = importing::ImportMode::Replace; },
          {"W1|X1:1*1", "W3|X1:3*1"},
          0,
          "替换全部4行，导入后共2行",
          2},
         {"追加",
-         [](ImportOptions& o) { o.mode = ImportMode::Append; },
+         [](importing::ImportOptions& o) { o.mode = importing::ImportMode::Append; },
          {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "|*1", "W3|X1:3*1"},
          4,
          "追加为第5-7行",
          2},
         {"两端",
-         [](ImportOptions& o) {
+         [](importing::ImportOptions& o) {
              o.markers = {{"{A}", "{B}"}, {"{A}", "{C}"}};
          },
          {"W1|X1:1*1", "W1|K1:1*1", "old3|*1", "W2|K2:1*1", "W3|X1:3*1", "W3|K3:1*1"},
@@ -312,8 +312,8 @@ TEST_F(ImportTest, TheImportSettingsDecideWhereTheMarkersGo) {
         f.TypeRows({"old1", "old2", "old3", "old4"});
         f.prompts.messages.clear();
         std::string summary;
-        f.prompts.configure_import = [&](ImportSession& session) {
-            ImportOptions o = session.options();
+        f.prompts.configure_import = [&](importing::ImportSession& session) {
+            importing::ImportOptions o = session.options();
             c.set(o);
             session.SetOptions(o);
             summary = text::gbk_to_utf8(session.summary());
@@ -340,11 +340,11 @@ TEST_F(ImportTest, HeaderRowsAndGapsInTheList) {
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "skip" : "stop");
         EditorFixture f;
-        f.prompts.configure_import = [&](ImportSession& session) {
-            ImportOptions o = session.options();
+        f.prompts.configure_import = [&](importing::ImportSession& session) {
+            importing::ImportOptions o = session.options();
             o.first_row = 3;
             if (skip) {
-                o.blank = BlankRows::Skip;
+                o.blank = importing::BlankRows::Skip;
             }
             session.SetOptions(o);
             return true;
@@ -362,9 +362,9 @@ TEST_F(ImportTest, CancelledSettingsChangeNothing) {
     EditorFixture f;
     f.TypeRows({"keep"});
     f.view.status.clear();
-    f.prompts.configure_import = [](ImportSession& session) {
-        ImportOptions o = session.options();
-        o.mode = ImportMode::Replace;
+    f.prompts.configure_import = [](importing::ImportSession& session) {
+        importing::ImportOptions o = session.options();
+        o.mode = importing::ImportMode::Replace;
         o.first_row = 2;
         session.SetOptions(o);
         return false;
@@ -384,11 +384,11 @@ TEST_F(ImportTest, TheSettingsAreKeptForTheNextImport) {
     EditorFixture f;
     const std::string a = Write("a.csv", "h\r\nw1\r\nw2\r\n");
     const std::string b = Write("b.csv", "h\r\nv1\r\n");
-    std::vector<ImportOptions> opened;  // what each dialog started from
-    f.prompts.configure_import = [&](ImportSession& session) {
+    std::vector<importing::ImportOptions> opened;  // what each dialog started from
+    f.prompts.configure_import = [&](importing::ImportSession& session) {
         opened.push_back(session.options());
         if (opened.size() == 1) {
-            ImportOptions o = session.options();
+            importing::ImportOptions o = session.options();
             o.first_row = 2;
             o.read.delimiter = files::Delimiter::Semicolon;
             o.markers[0].line2 = "-{A}";
@@ -411,7 +411,7 @@ TEST_F(ImportTest, TheSettingsAreKeptForTheNextImport) {
     EXPECT_EQ(1, f.editor.last_import_plan()->written);
 
     // Options given for the next import hold for whichever file it reads.
-    ImportOptions given;
+    importing::ImportOptions given;
     given.read.delimiter = files::Delimiter::Tab;
     f.editor.SetImportOptions(given);
     Import(f, a);
@@ -442,9 +442,9 @@ TEST_F(ImportTest, AppendedMarkersStopAtTheGridsLastRow) {
     EditorFixture f;
     f.AddRows(998);
     f.prompts.messages.clear();
-    f.prompts.configure_import = [](ImportSession& session) {
-        ImportOptions o = session.options();
-        o.mode = ImportMode::Append;
+    f.prompts.configure_import = [](importing::ImportSession& session) {
+        importing::ImportOptions o = session.options();
+        o.mode = importing::ImportMode::Append;
         session.SetOptions(o);
         return true;
     };

@@ -64,7 +64,7 @@ class FakePrompts : public Prompts {
     }
 
     // The import settings: `configure_import` plays the user (none: 确定 at once).
-    bool ConfigureImport(ImportSession& session) override {
+    bool ConfigureImport(importing::ImportSession& session) override {
         ++import_dialogs;
         return configure_import ? configure_import(session) : true;
     }
@@ -87,7 +87,7 @@ class FakePrompts : public Prompts {
     std::vector<FileChooser> choosers;
     std::deque<std::optional<std::string>> symbols;  // the picker's answers; nullopt: 取消
     int symbol_runs = 0;
-    std::function<bool(ImportSession&)> configure_import;
+    std::function<bool(importing::ImportSession&)> configure_import;
     int import_dialogs = 0;
     bool unexpected = false;  // a question, chooser or picker came without a scripted answer
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/import_plan.h"
 #include "files/file_test_util.h"
 #include "files/hostile_sheets.h"
 #include "files/sheet_reader.h"
+#include "import/import_plan.h"
 #include "text/gbk.h"
 
 namespace qvprt::files {
@@ -86,11 +86,11 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
                 EXPECT_EQ(kMaxCellTextBytes, row[col].text.size());
             }
         }
-        editor::GridShape grid;
+        importing::GridShape grid;
         grid.job_bytes = 10;
         grid.max_rows = 1000;
-        const std::optional<editor::ImportPlan> plan =
-            editor::plan_sheet_import(r.sheet, false, {}, grid);
+        const std::optional<importing::ImportPlan> plan =
+            importing::plan_sheet_import(r.sheet, false, {}, grid);
         ASSERT_TRUE(plan.has_value());
         EXPECT_EQ(0, plan->written);
         EXPECT_EQ(static_cast<int>(c.rows), plan->overlong);

@@ -18,8 +18,9 @@
 #include <functional>
 
 #include "../files/sheet_fixtures.h"
-#include "editor/import_session.h"
+#include "import/import_session.h"
 #include "ui/aids/ImportDialog.h"
+#include "ui/build_dir.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -28,14 +29,14 @@ namespace {
 using editor::COL_REPEAT;
 using editor::COL_TEXT;
 using editor::COL_TEXT2;
-using editor::ImportMode;
+using importing::ImportMode;
 using testing::Pick;
 using testing::Type;
 
 // The editor's prompts with the real import dialog: `script` plays the user's part on it.
 class DialogPrompts : public editor::testing::FakePrompts {
   public:
-    bool ConfigureImport(editor::ImportSession& session) override {
+    bool ConfigureImport(importing::ImportSession& session) override {
         ImportDialog dlg(session);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
@@ -44,11 +45,8 @@ class DialogPrompts : public editor::testing::FakePrompts {
             script(dlg);
         }
         if (!shot_name.isEmpty()) {
-            // Beside the build, for a person to look at.
-            const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR");
-            if (!dir.isEmpty()) {
-                dlg.grab().save(QDir(dir).filePath(shot_name));
-            }
+            // For a person to look at.
+            dlg.grab().save(testing::build_path(shot_name));
         }
         return dlg.result() == QDialog::Accepted;
     }

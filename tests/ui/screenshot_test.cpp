@@ -12,6 +12,7 @@
 
 #include "text/gbk.h"
 #include "ui/aids/SerialNumberDialog.h"
+#include "ui/build_dir.h"
 #include "ui/editor/Application.h"
 #include "ui/editor/QtPrompts.h"
 #include "ui/preview/PreviewPicture.h"
@@ -38,9 +39,8 @@ void TypeRows(testing::Window& w, const QStringList& rows) {
 
 void Save(testing::Window& w, const char* name) {
     QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-    const QString path =
-        dir + QStringLiteral("/qvprt-") + QString::fromLatin1(name) + QStringLiteral(".png");
+    const QString path = testing::build_path(QStringLiteral("qvprt-") + QString::fromLatin1(name) +
+                                             QStringLiteral(".png"));
     const QImage shot = w.window->grab().toImage();
     QCOMPARE(shot.size(), QSize(1280, 800));
     QVERIFY(shot.save(path));
@@ -112,11 +112,11 @@ class ScreenshotTest : public QObject {
     void messageBoxAndSerialDialog() {
         testing::Window w;
         QtPrompts prompts(w.window.get());
-        const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-        QTimer::singleShot(200, [&dir] {
+        QTimer::singleShot(200, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
-            QVERIFY(box->grab().toImage().save(dir + QStringLiteral("/qvprt-message-box.png")));
+            QVERIFY(box->grab().toImage().save(
+                testing::build_path(QStringLiteral("qvprt-message-box.png"))));
             // Room for the caption beside the title bar's buttons.
             QVERIFY(box->width() >= 260);
             box->accept();
@@ -127,7 +127,8 @@ class ScreenshotTest : public QObject {
         SerialNumberDialog serial(editor::SerialChoice{}, w.window.get());
         serial.show();
         QApplication::processEvents();
-        QVERIFY(serial.grab().toImage().save(dir + QStringLiteral("/qvprt-serial-dialog.png")));
+        QVERIFY(serial.grab().toImage().save(
+            testing::build_path(QStringLiteral("qvprt-serial-dialog.png"))));
         const QList<QRadioButton*> radios = serial.findChildren<QRadioButton*>();
         for (const QRadioButton* r : radios) {
             QVERIFY2(r->width() >= r->sizeHint().width(), qPrintable(r->text()));
@@ -153,8 +154,8 @@ class ScreenshotTest : public QObject {
             QVERIFY(dialog != nullptr);
             dialog->resize(640, 420);
             QApplication::processEvents();
-            const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-            QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/qvprt-open-dialog.png")));
+            QVERIFY(dialog->grab().toImage().save(
+                testing::build_path(QStringLiteral("qvprt-open-dialog.png"))));
             for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
                 buttons << b->text();
             }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ui/aids/SerialNumberDialog.h"
+#include "ui/build_dir.h"
 #include "ui/editor/Application.h"
 #include "ui/grid/FilteredEdit.h"
 
@@ -76,11 +77,11 @@ class SerialDialogTest : public QObject {
         QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.choice(), Stored(SerialType::Natural, "7", "12"));
-        const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
         SerialNumberDialog look(Stored(SerialType::Padded, "1", "12"));
         look.show();
         QApplication::processEvents();
-        QVERIFY(look.grab().toImage().save(dir + QStringLiteral("/qvprt-serial-dialog.png")));
+        QVERIFY(look.grab().toImage().save(
+            testing::build_path(QStringLiteral("qvprt-serial-dialog-padded.png"))));
     }
 };
 

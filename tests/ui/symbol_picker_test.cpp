@@ -10,6 +10,7 @@
 
 #include "editor/fake_ports.h"
 #include "ui/aids/SymbolPickerDialog.h"
+#include "ui/build_dir.h"
 #include "ui/editor/Application.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/QtPrompts.h"
@@ -157,8 +158,7 @@ class SymbolPickerTest : public QObject {
             DoubleClick(dlg, CellCentre(dlg, entry));
         }
         QApplication::processEvents();
-        const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-        const QString path = dir + QStringLiteral("/qvprt-symbol-picker.png");
+        const QString path = testing::build_path(QStringLiteral("qvprt-symbol-picker.png"));
         QVERIFY(dlg.grab().toImage().save(path));
         qInfo("screenshot: %s", qPrintable(path));
     }

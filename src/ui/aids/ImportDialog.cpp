@@ -1,7 +1,5 @@
 #include "ui/aids/ImportDialog.h"
 
-#include <QAbstractTableModel>
-#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,195 +16,17 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <vector>
 
 #include "compat/qt.h"
-#include "editor/import_view.h"
+#include "import/import_view.h"
+#include "ui/aids/ImportTableModels.h"
 #include "ui/qt_text.h"
 #include "ui/style.h"
 
 namespace qvprt::ui {
 
-using editor::ImportMode;
-using editor::ImportPlan;
-using editor::MarkerStatus;
-using editor::RowStatus;
-
-namespace {
-
-const QColor kGreyText(150, 150, 150);
-const QColor kRefusedText(190, 30, 30);
-const QColor kEndRow(252, 228, 214);
-
-QString LetterHeader(int column) {
-    return QString::fromStdString(editor::column_letters(column));
-}
-
-}  // namespace
-
-// The sheet as read, with its own row numbers and column letters: the rows above the first row
-// read are grey, and the row where reading ends is marked.
-class ImportSheetModel : public QAbstractTableModel {
-  public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void Show(const files::Sheet* sheet, int first_row, int end_row) {
-        beginResetModel();
-        sheet_ = sheet;
-        columns_ = sheet == nullptr ? 0 : editor::sheet_columns(*sheet);
-        first_row_ = first_row;
-        end_row_ = end_row;
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() || sheet_ == nullptr ? 0 : static_cast<int>(sheet_->rows.size());
-    }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : columns_;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (sheet_ == nullptr || !index.isValid()) {
-            return {};
-        }
-        const int row = index.row() + 1;
-        if (role == Qt::DisplayRole) {
-            const files::SheetRow& cells = sheet_->rows[static_cast<std::size_t>(index.row())];
-            // One line in the table: a cell's line breaks would make rows of uneven height.
-            QString s = QString::fromStdString(
-                editor::cell_shown_text(files::cell_at(cells, index.column())));
-            s.replace(QLatin1Char('\n'), QChar(0x21B5));
-            return s;
-        }
-        if (role == Qt::ForegroundRole && row < first_row_) {
-            return QBrush(kGreyText);
-        }
-        if (role == Qt::BackgroundRole && row == end_row_) {
-            return QBrush(kEndRow);
-        }
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole) {
-            return {};
-        }
-        return orientation == Qt::Horizontal ? LetterHeader(section) : QVariant(section + 1);
-    }
-
-  private:
-    const files::Sheet* sheet_ = nullptr;
-    int columns_ = 0;
-    int first_row_ = 1;
-    int end_row_ = 0;
-};
-
-// The markers the import will make, one line each, a line for each skipped row and one for where
-// reading ends.
-class ImportResultModel : public QAbstractTableModel {
-  public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    enum Column { SheetRow, GridRow, Line1, Line2, Repeat, Result, kColumns };
-
-    void Show(const ImportPlan* plan) {
-        beginResetModel();
-        plan_ = plan;
-        lines_.clear();
-        end_text_.clear();
-        if (plan != nullptr) {
-            lines_.reserve(plan->markers.size() + plan->rows.size() + 1);
-            for (std::size_t r = 0; r < plan->rows.size(); ++r) {
-                const editor::PlannedRow& row = plan->rows[r];
-                if (row.status == RowStatus::Skipped) {
-                    lines_.push_back({Line::Skipped, static_cast<int>(r)});
-                }
-                for (int m = 0; m < row.marker_count; ++m) {
-                    lines_.push_back({Line::Marker, row.first_marker + m});
-                }
-            }
-            end_text_ = FromGbk(editor::read_end_text(*plan));
-            if (!end_text_.isEmpty()) {
-                lines_.push_back({Line::End, 0});
-            }
-        }
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
-    }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : kColumns;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (plan_ == nullptr || !index.isValid()) {
-            return {};
-        }
-        const Line& line = lines_[static_cast<std::size_t>(index.row())];
-        if (line.kind == Line::Marker) {
-            return MarkerData(plan_->markers[static_cast<std::size_t>(line.index)], index.column(),
-                              role);
-        }
-        if (role == Qt::ForegroundRole) {
-            return QBrush(line.kind == Line::End ? kRefusedText : kGreyText);
-        }
-        if (role != Qt::DisplayRole) {
-            return {};
-        }
-        if (line.kind == Line::Skipped) {
-            const int row = plan_->rows[static_cast<std::size_t>(line.index)].sheet_row;
-            if (index.column() == SheetRow) {
-                return row;
-            }
-            return index.column() == Result ? FromGbk(editor::skipped_row_text()) : QVariant();
-        }
-        return index.column() == Result ? end_text_ : QVariant();
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
-            return {};
-        }
-        static const char* const kTitles[kColumns] = {"表格行",   "写入行", "字段内容",
-                                                      "下行内容", "重复",   "结果"};
-        return QString::fromUtf8(kTitles[section]);
-    }
-
-  private:
-    struct Line {
-        enum Kind { Marker, Skipped, End } kind;
-        int index;  // into the plan's markers, or its rows
-    };
-
-    static QVariant MarkerData(const editor::PlannedMarker& m, int column, int role) {
-        const bool written = m.status == MarkerStatus::Written;
-        if (role == Qt::ForegroundRole) {
-            return written ? QVariant() : QVariant(QBrush(kRefusedText));
-        }
-        if (role != Qt::DisplayRole) {
-            return {};
-        }
-        switch (column) {
-            case SheetRow:
-                return m.marker == 0 ? QVariant(m.sheet_row) : QVariant();
-            case GridRow:
-                return m.grid_row > 0 ? QVariant(m.grid_row) : QVariant();
-            case Line1:
-                return QString::fromStdString(m.shown1);
-            case Line2:
-                return QString::fromStdString(m.shown2);
-            case Repeat:
-                return m.repeat;
-            case Result:
-                return FromGbk(editor::status_text(m.status));
-            default:
-                return {};
-        }
-    }
-
-    const ImportPlan* plan_ = nullptr;
-    std::vector<Line> lines_;
-    QString end_text_;
-};
+using importing::ImportMode;
+using importing::ImportPlan;
 
 namespace {
 
@@ -232,7 +52,7 @@ QTableView* Table(QAbstractTableModel* model, QWidget* parent) {
 
 }  // namespace
 
-ImportDialog::ImportDialog(editor::ImportSession& session, QWidget* parent)
+ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       session_(session) {
@@ -418,10 +238,11 @@ void ImportDialog::FillSheetList() {
 
 void ImportDialog::FillTemplateLists() {
     // The columns the sheet has, as the templates name them; the text of each box stays.
-    const int columns = session_.sheet().ok() ? editor::sheet_columns(session_.sheet().sheet) : 3;
+    const int columns =
+        session_.sheet().ok() ? importing::sheet_columns(session_.sheet().sheet) : 3;
     QStringList items{QString()};
     for (int c = 0; c < columns; ++c) {
-        items << QStringLiteral("{%1}").arg(LetterHeader(c));
+        items << QStringLiteral("{%1}").arg(QString::fromStdString(importing::column_letters(c)));
     }
     for (auto& end : templates_) {
         for (int line = 0; line < 3; ++line) {
@@ -441,7 +262,7 @@ void ImportDialog::FillTemplateLists() {
 }
 
 void ImportDialog::ShowOptions() {
-    const editor::ImportOptions& o = session_.options();
+    const importing::ImportOptions& o = session_.options();
     const files::SheetResult& r = session_.sheet();
     const bool text = session_.text_file();
     showing_ = true;
@@ -458,7 +279,7 @@ void ImportDialog::ShowOptions() {
     FillTemplateLists();
     for (int end = 0; end < 2; ++end) {
         const bool used = static_cast<std::size_t>(end) < o.markers.size();
-        const editor::MarkerTemplate& t = o.markers[used ? static_cast<std::size_t>(end) : 0];
+        const importing::MarkerTemplate& t = o.markers[used ? static_cast<std::size_t>(end) : 0];
         const std::string& repeat =
             o.repeats.empty()
                 ? std::string()
@@ -473,14 +294,14 @@ void ImportDialog::ShowOptions() {
     showing_ = false;
 }
 
-editor::ImportOptions ImportDialog::ReadOptions() const {
-    editor::ImportOptions o = session_.options();
+importing::ImportOptions ImportDialog::ReadOptions() const {
+    importing::ImportOptions o = session_.options();
     o.read.sheet = sheet_box_->currentIndex();
     o.read.delimiter = static_cast<files::Delimiter>(delimiter_->currentIndex());
     o.read.encoding = static_cast<files::TextEncoding>(encoding_->currentIndex());
     o.first_row = first_row_box_->value();
     const int ends = both_ends_->isChecked() ? 2 : 1;
-    o.markers.assign(static_cast<std::size_t>(ends), editor::MarkerTemplate{});
+    o.markers.assign(static_cast<std::size_t>(ends), importing::MarkerTemplate{});
     o.repeats.assign(static_cast<std::size_t>(ends), std::string());
     for (int end = 0; end < ends; ++end) {
         o.markers[static_cast<std::size_t>(end)].line1 =
@@ -491,7 +312,8 @@ editor::ImportOptions ImportDialog::ReadOptions() const {
     }
     // Left unset until the user picks one, so that the next file's kind gives its own.
     if (blank_chosen_) {
-        o.blank = stop_blank_->isChecked() ? editor::BlankRows::Stop : editor::BlankRows::Skip;
+        o.blank =
+            stop_blank_->isChecked() ? importing::BlankRows::Stop : importing::BlankRows::Skip;
     }
     if (mode_chosen_ && modes_->checkedId() >= 0) {
         o.mode = static_cast<ImportMode>(modes_->checkedId());
@@ -537,8 +359,8 @@ void ImportDialog::ShowPlan() {
                                                          : static_cast<int>(r.encoding)])));
     }
     if (plan) {
-        stop_blank_->setChecked(plan->blank == editor::BlankRows::Stop);
-        skip_blank_->setChecked(plan->blank == editor::BlankRows::Skip);
+        stop_blank_->setChecked(plan->blank == importing::BlankRows::Stop);
+        skip_blank_->setChecked(plan->blank == importing::BlankRows::Skip);
         modeButton(plan->mode)->setChecked(true);
     }
     showing_ = false;
@@ -547,7 +369,7 @@ void ImportDialog::ShowPlan() {
                        plan ? plan->end_row : 0);
     result_model_->Show(plan ? &*plan : nullptr);
     summary_->setText(plan ? FromGbk(session_.summary()) : QString());
-    totals_->setText(plan ? FromGbk(editor::plan_totals_text(*plan)) : QString());
+    totals_->setText(plan ? FromGbk(importing::plan_totals_text(*plan)) : QString());
     error_->setText(FromGbk(session_.error()));
     error_->setVisible(!session_.error().empty());
     ok_->setEnabled(plan.has_value());

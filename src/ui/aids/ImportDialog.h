@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "editor/import_session.h"
+#include "import/import_session.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,7 +28,7 @@ class ImportDialog : public QDialog {
     Q_OBJECT
   public:
     // Works on `session` in place: on 确定 it holds the options the user chose.
-    explicit ImportDialog(editor::ImportSession& session, QWidget* parent = nullptr);
+    explicit ImportDialog(importing::ImportSession& session, QWidget* parent = nullptr);
     ~ImportDialog() override;
 
     // For tests and the window's own checks.
@@ -41,7 +41,7 @@ class ImportDialog : public QDialog {
     QCheckBox* bothEndsBox() const { return both_ends_; }
     QRadioButton* stopAtBlank() const { return stop_blank_; }
     QRadioButton* skipBlank() const { return skip_blank_; }
-    QRadioButton* modeButton(editor::ImportMode mode) const;
+    QRadioButton* modeButton(importing::ImportMode mode) const;
     QLabel* summaryLabel() const { return summary_; }
     QLabel* totalsLabel() const { return totals_; }
     QLabel* errorLabel() const { return error_; }
@@ -54,11 +54,11 @@ class ImportDialog : public QDialog {
     void FillSheetList();
     void FillTemplateLists();
     void ShowOptions();
-    editor::ImportOptions ReadOptions() const;
+    importing::ImportOptions ReadOptions() const;
     void OptionsChanged();
     void ShowPlan();
 
-    editor::ImportSession& session_;
+    importing::ImportSession& session_;
     bool showing_ = false;       // widgets being set from the options: their signals change nothing
     bool blank_chosen_ = false;  // the user picked how blank rows count
     bool mode_chosen_ = false;   // the user picked the write mode

@@ -145,7 +145,7 @@ std::optional<editor::SerialChoice> QtPrompts::ChooseSerial(const editor::Serial
     return dialog.choice();
 }
 
-bool QtPrompts::ConfigureImport(editor::ImportSession& session) {
+bool QtPrompts::ConfigureImport(importing::ImportSession& session) {
     ImportDialog dialog(session, owner_);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -19,7 +19,7 @@ class QtPrompts : public editor::Prompts {
     std::optional<std::string> ChooseSaveFile(const editor::FileChooser& chooser) override;
     std::optional<std::string> ChooseSymbols() override;
     std::optional<editor::SerialChoice> ChooseSerial(const editor::SerialChoice& current) override;
-    bool ConfigureImport(editor::ImportSession& session) override;
+    bool ConfigureImport(importing::ImportSession& session) override;
 
   private:
     std::optional<std::string> Choose(const editor::FileChooser& chooser, bool save);

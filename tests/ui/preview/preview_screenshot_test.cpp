@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "preview_harness.h"
+#include "ui/build_dir.h"
 
 namespace qvprt::ui {
 namespace {
@@ -11,9 +12,8 @@ namespace {
 using testing::PreviewHarness;
 
 QString Save(PreviewHarness& h, const char* name) {
-    const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-    const QString path = dir + QStringLiteral("/qvprt-preview-") + QString::fromLatin1(name) +
-                         QStringLiteral(".png");
+    const QString path = testing::build_path(QStringLiteral("qvprt-preview-") +
+                                             QString::fromLatin1(name) + QStringLiteral(".png"));
     h.strip.show();
     QApplication::processEvents();
     const QImage shot = h.strip.grab().toImage();

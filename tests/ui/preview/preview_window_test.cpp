@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ui/build_dir.h"
 #include "ui/editor/Application.h"
 #include "ui/preview/PreviewPicture.h"
 #include "ui/preview/PreviewStrip.h"
@@ -93,8 +94,7 @@ class PreviewWindowTest : public QObject {
         e.MakeRowCurrent(1);
         w.window->command(ID_PREVIEW)->trigger();
         QApplication::processEvents();
-        const QString dir = qEnvironmentVariable("QVPRT_BUILD_DIR", QDir::currentPath());
-        const QString path = dir + QStringLiteral("/qvprt-preview-window.png");
+        const QString path = testing::build_path(QStringLiteral("qvprt-preview-window.png"));
         QVERIFY(w.window->grab().toImage().save(path));
         qInfo("screenshot: %s", qPrintable(path));
     }

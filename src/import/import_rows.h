@@ -8,7 +8,7 @@
 
 #include "files/sheet_reader.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 // Drops the zeros after a decimal point, then a point left at the end: "12.000000" gives "12",
 // "2.500000" gives "2.5". A text without a point is left alone.
@@ -56,4 +56,4 @@ bool is_cell_range(std::string_view utf8);
 // A single pasted value without the line break a copied cell ends with.
 std::string single_value(std::string_view utf8);
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

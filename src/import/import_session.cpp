@@ -1,12 +1,12 @@
-#include "editor/import_session.h"
+#include "import/import_session.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "editor/format.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 namespace {
 
@@ -15,7 +15,7 @@ bool same_read(const files::ReadOptions& a, const files::ReadOptions& b) {
 }
 
 std::string rows_text(int first, int last) {
-    return first == last ? Format("第%d行", first) : Format("第%d-%d行", first, last);
+    return first == last ? text::Format("第%d行", first) : text::Format("第%d-%d行", first, last);
 }
 
 }  // namespace
@@ -74,14 +74,14 @@ std::string ImportSession::summary() const {
                 if (p.last_grid_row > existing) {
                     s += "，新增" + rows_text(existing + 1, p.last_grid_row);
                 } else if (p.rows_kept > 0) {
-                    s += Format("，保留其后%d行", p.rows_kept);
+                    s += text::Format("，保留其后%d行", p.rows_kept);
                 }
             } else {
                 s = "新增" + rows_text(existing + 1, p.last_grid_row);
             }
             break;
         case ImportMode::Replace:
-            s = Format("替换全部%d行，导入后共%d行", existing, p.rows_after);
+            s = text::Format("替换全部%d行，导入后共%d行", existing, p.rows_after);
             break;
         case ImportMode::Append:
             s = "追加为" + rows_text(p.first_grid_row, p.last_grid_row);
@@ -90,4 +90,4 @@ std::string ImportSession::summary() const {
     return text::gbk(s);
 }
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/import_plan.h"
 #include "files/sheet_reader.h"
+#include "import/import_plan.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 class ImportSession {
   public:
@@ -50,4 +50,4 @@ class ImportSession {
     std::string error_;
 };
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

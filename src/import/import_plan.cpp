@@ -1,16 +1,16 @@
-#include "editor/import_plan.h"
+#include "import/import_plan.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "editor/format.h"
-#include "editor/import_rows.h"
+#include "import/import_rows.h"
 #include "model/segment_list.h"
 #include "model/stream_layout.h"
 #include "printing/job_stream.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 using files::CellType;
 using files::SheetCell;
@@ -501,7 +501,7 @@ std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text
     }
     if (options.first_row < 1 || options.first_row > files::kMaxSheetRow) {
         if (error != nullptr) {
-            error->message = text::gbk(Format("起始行应在1-%d之间！", files::kMaxSheetRow));
+            error->message = text::gbk(text::Format("起始行应在1-%d之间！", files::kMaxSheetRow));
         }
         return std::nullopt;
     }
@@ -561,7 +561,7 @@ ImportPlan plan_paste(const std::vector<files::SheetRow>& rows, int first_grid_r
 namespace {
 
 std::string rows_text(int first, int last) {
-    return first == last ? Format("第%d行", first) : Format("第%d-%d行", first, last);
+    return first == last ? text::Format("第%d行", first) : text::Format("第%d-%d行", first, last);
 }
 
 }  // namespace
@@ -589,7 +589,7 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
             }
             std::string where = rows_text(row.sheet_row, row.sheet_row);
             if (plan.markers_per_row > 1) {
-                where += Format("第%d个标记", m.marker + 1);
+                where += text::Format("第%d个标记", m.marker + 1);
             }
             lines.push_back(text::gbk(where + "：") + status_text(m.status));
         }
@@ -616,10 +616,10 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
             }
             break;
         case ReadEnd::RowsCut:
-            add(Format("第%d行以下还有内容，未读入", plan.end_row));
+            add(text::Format("第%d行以下还有内容，未读入", plan.end_row));
             break;
     }
     return lines;
 }
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -1,4 +1,4 @@
-#include "editor/import_rows.h"
+#include "import/import_rows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "model/segment_list.h"
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 using files::CellType;
 using files::SheetCell;
@@ -288,4 +288,4 @@ std::string single_value(std::string_view utf8) {
     return std::string(without_final_line_end(utf8));
 }
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -1,11 +1,11 @@
 // Cells to texts and the choice of rows an import writes.
-#include "editor/import_rows.h"
+#include "import/import_rows.h"
 
 #include <gtest/gtest.h>
 
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 namespace {
 
 using files::CellType;
@@ -241,4 +241,4 @@ TEST(ImportRows, RangeOrSingleValue) {
 }
 
 }  // namespace
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

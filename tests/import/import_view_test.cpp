@@ -1,12 +1,12 @@
 // What the import dialog says of a plan: where and why reading ended, the totals, and the sheet's
 // cells as the dialog shows them.
-#include "editor/import_view.h"
+#include "import/import_view.h"
 
 #include <gtest/gtest.h>
 
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 namespace {
 
 std::string Utf8(const std::string& gbk) {
@@ -91,4 +91,4 @@ TEST(ImportView, ColumnsOfferedReachTheWidestRow) {
 }
 
 }  // namespace
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -1,15 +1,15 @@
 // The import plan: templates, which sheet rows give which markers, where they go in the grid, and
 // where and why reading ends. Small sheets made in the test, no files.
-#include "editor/import_plan.h"
+#include "import/import_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/import_rows.h"
-#include "editor/import_session.h"
-#include "editor/import_view.h"
+#include "import/import_rows.h"
+#include "import/import_session.h"
+#include "import/import_view.h"
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 namespace {
 
 using files::CellType;
@@ -546,4 +546,4 @@ TEST(ImportSession, AFileThatCannotBeReadHasNoPlan) {
 }
 
 }  // namespace
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "editor/import_plan.h"
 #include "files/sheet_reader.h"
+#include "import/import_plan.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 // The word for a row the plan gives no marker: 空行跳过.
 std::string skipped_row_text();
@@ -25,4 +25,4 @@ std::string cell_shown_text(const files::SheetCell& cell);
 // Columns the dialog shows and offers: up to the widest row's last cell, at least A to C.
 int sheet_columns(const files::Sheet& sheet);
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

@@ -1,10 +1,10 @@
 #pragma once
-// The editor's messages with numbers in them, from their printf formats (UTF-8).
+// Messages with numbers in them, from their printf formats (UTF-8).
 
 #include <cstdio>
 #include <string>
 
-namespace qvprt::editor {
+namespace qvprt::text {
 
 template <typename... Ints>
 std::string Format(const char* utf8_format, Ints... values) {
@@ -13,4 +13,4 @@ std::string Format(const char* utf8_format, Ints... values) {
     return buf;
 }
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::text

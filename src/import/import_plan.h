@@ -13,7 +13,7 @@
 
 #include "files/sheet_reader.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 // A text in which {A} ... {Z}, {AA} ... {ZZ} stand for that column's cell in the row, and {{ and
 // }} for a brace.
@@ -184,4 +184,4 @@ std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text
 ImportPlan plan_paste(const std::vector<files::SheetRow>& rows, int first_grid_row,
                       const GridShape& grid);
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing

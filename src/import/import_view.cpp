@@ -1,12 +1,12 @@
-#include "editor/import_view.h"
+#include "import/import_view.h"
 
 #include <algorithm>
 
-#include "editor/format.h"
-#include "editor/import_rows.h"
+#include "import/import_rows.h"
+#include "text/format.h"
 #include "text/gbk.h"
 
-namespace qvprt::editor {
+namespace qvprt::importing {
 
 std::string skipped_row_text() {
     return text::gbk("空行跳过");
@@ -19,18 +19,18 @@ std::string read_end_text(const ImportPlan& plan) {
         case ReadEnd::BlankRow:
             return blank_end_text(plan);
         case ReadEnd::JobFull:
-            return text::gbk(Format("第%d行：超出最大打印量，其后各行未导入", plan.end_row));
+            return text::gbk(text::Format("第%d行：超出最大打印量，其后各行未导入", plan.end_row));
         case ReadEnd::LastRow:
-            return text::gbk(Format("第%d行：已到最大行数，其后各行未导入", plan.end_row));
+            return text::gbk(text::Format("第%d行：已到最大行数，其后各行未导入", plan.end_row));
         case ReadEnd::RowsCut:
             // The rows one import reads, or the rows the reader keeps, end above more data.
-            return text::gbk(Format("第%d行以下还有内容，未读入", plan.end_row));
+            return text::gbk(text::Format("第%d行以下还有内容，未读入", plan.end_row));
     }
     return {};
 }
 
 std::string plan_totals_text(const ImportPlan& plan) {
-    std::string s = Format("导入%d段", plan.written);
+    std::string s = text::Format("导入%d段", plan.written);
     const struct {
         int count;
         const char* format;
@@ -41,7 +41,7 @@ std::string plan_totals_text(const ImportPlan& plan) {
     };
     for (const auto& p : parts) {
         if (p.count > 0) {
-            s += Format(p.format, p.count);
+            s += text::Format(p.format, p.count);
         }
     }
     if (plan.job_full) {
@@ -75,4 +75,4 @@ int sheet_columns(const files::Sheet& sheet) {
     return static_cast<int>(std::min<std::size_t>(widest, files::kMaxSheetColumns));
 }
 
-}  // namespace qvprt::editor
+}  // namespace qvprt::importing
