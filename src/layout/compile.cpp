@@ -1,5 +1,6 @@
 #include "layout/compile.h"
 
+#include <string>
 #include <utility>
 
 #include "layout/measure.h"
@@ -46,6 +47,7 @@ CompiledJob compile(std::span<const RowSource> rows, const model::JobSettings& s
     job.settings = settings;
     job.records.reserve(rows.size());
     int index = 0;
+    std::string scratch;
     for (const RowSource& row : rows) {
         model::SegmentNode& record = job.records.emplace_back(
             row.fields != nullptr ? model::SegmentList::unlinked_copy(*row.fields)
@@ -53,7 +55,7 @@ CompiledJob compile(std::span<const RowSource> rows, const model::JobSettings& s
         record.enabled = row.ticked ? 1 : 0;
         record.is_current = index == current_row ? 1 : 0;
         bool cut = false;
-        if (compile_segment_text(record, row.line1, row.line2, form == Form::Edit, &cut)) {
+        if (compile_segment_text(record, row.line1, row.line2, form == Form::Edit, &cut, scratch)) {
             ++job.overlong_count;
         }
         if (cut) {

@@ -36,6 +36,31 @@ void move_symbols_to_printer_range(char* bytes, std::size_t length) {
     }
 }
 
+// The superscript and subscript marks become their one-byte codes, in one walk by characters: a
+// code is one byte where its mark was two, so no later character changes its place as a
+// character, and the walk does what replacing the one mark everywhere and then the other does.
+void marks_to_script_codes(std::string& s) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t step = text::gbk_char_length(s, i);
+        const auto is = [&](std::string_view mark) {
+            return step == 2 && s[i] == mark[0] && s[i + 1] == mark[1];
+        };
+        if (is(model::MARK_SUPERSCRIPT)) {
+            s[out++] = model::CODE_SUPERSCRIPT;
+        } else if (is(model::MARK_SUBSCRIPT)) {
+            s[out++] = model::CODE_SUBSCRIPT;
+        } else {
+            for (std::size_t k = 0; k < step; ++k) {
+                s[out++] = s[i + k];
+            }
+        }
+        i += step;
+    }
+    s.resize(out);
+}
+static_assert(model::MARK_SUPERSCRIPT.size() == 2 && model::MARK_SUBSCRIPT.size() == 2);
+
 // What the one-walk punctuation replacement below relies on.
 constexpr bool punctuation_fits_one_walk() {
     for (const PunctuationPair& p : punctuation_table) {
@@ -86,8 +111,8 @@ void replace_punctuation(std::string& s) {
         if (step == 2) {
             const auto lead = static_cast<unsigned char>(s[i]);
             if (lead == 0xA1 || lead == 0xA3) {
-                hit = punctuation_index.at[(lead == 0xA3 ? 256u : 0u) +
-                                           static_cast<unsigned char>(s[i + 1])];
+                hit = punctuation_index
+                          .at[(lead == 0xA3 ? 256u : 0u) + static_cast<unsigned char>(s[i + 1])];
             }
         }
         if (hit != nullptr) {
@@ -108,13 +133,16 @@ void replace_punctuation(std::string& s) {
 
 bool compile_segment_text(model::SegmentNode& record, std::string_view first_line,
                           std::string_view second_line, bool edit_form, bool* cut) {
-    std::string s = model::join_lines(first_line, second_line);
+    std::string scratch;
+    return compile_segment_text(record, first_line, second_line, edit_form, cut, scratch);
+}
 
-    const std::string_view superscript_code(&model::CODE_SUPERSCRIPT, 1);
-    const std::string_view subscript_code(&model::CODE_SUBSCRIPT, 1);
+bool compile_segment_text(model::SegmentNode& record, std::string_view first_line,
+                          std::string_view second_line, bool edit_form, bool* cut, std::string& s) {
+    model::join_lines(s, first_line, second_line);
+
     if (!edit_form) {
-        text::gbk_replace_all(s, model::MARK_SUPERSCRIPT, superscript_code);
-        text::gbk_replace_all(s, model::MARK_SUBSCRIPT, subscript_code);
+        marks_to_script_codes(s);
     }
 
     if (text::gbk_find(s, model::MARK_SERIAL) == std::string_view::npos) {

@@ -61,5 +61,9 @@ void replace_punctuation(std::string& s);
 // actually dropped. Does not measure.
 bool compile_segment_text(model::SegmentNode& record, std::string_view first_line,
                           std::string_view second_line, bool edit_form, bool* cut = nullptr);
+// The same, building the text in `scratch`, so that a whole job needs one buffer.
+bool compile_segment_text(model::SegmentNode& record, std::string_view first_line,
+                          std::string_view second_line, bool edit_form, bool* cut,
+                          std::string& scratch);
 
 }  // namespace qvprt::layout

@@ -192,12 +192,17 @@ std::uint8_t printer_wide_chars(const SegmentNode& n) {
     return halved_count(record_text(n), is_printer_wide_byte);
 }
 
-std::string join_lines(std::string_view line1, std::string_view line2) {
-    std::string s(line1);
+void join_lines(std::string& out, std::string_view line1, std::string_view line2) {
+    out.assign(line1);
     if (!line2.empty()) {
-        s += CODE_LINE_BREAK;
-        s += line2;
+        out += CODE_LINE_BREAK;
+        out += line2;
     }
+}
+
+std::string join_lines(std::string_view line1, std::string_view line2) {
+    std::string s;
+    join_lines(s, line1, line2);
     return s;
 }
 

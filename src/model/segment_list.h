@@ -166,6 +166,8 @@ std::uint8_t printer_wide_chars(const SegmentNode& n);
 
 // Line 1, and when line 2 is not empty the line break and line 2.
 std::string join_lines(std::string_view line1, std::string_view line2);
+// The same into `out`, whose buffer a caller joining many rows keeps.
+void join_lines(std::string& out, std::string_view line1, std::string_view line2);
 // The stored text (its first text_length bytes).
 std::string_view record_text(const SegmentNode& n);
 // Stores `text` (edit or printer form, at most kMaxTextBytes; longer text is cut, which no caller
