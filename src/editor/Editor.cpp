@@ -132,46 +132,9 @@ Editor::ControlsWatch::ControlsWatch(Editor& e) : e_(e) {
 
 Editor::ControlsWatch::~ControlsWatch() {
     if (--e_.watch_depth_ == 0) {
+        e_.job_.ShowAttributes();
         e_.AnnounceControls(&e_.controls_before_);
     }
-}
-
-namespace {
-
-// A table's cells in GBK, converted once per table: every new row shows them.
-template <const auto& Table>
-const std::string& TableCellGbk(int position) {
-    using TableType = std::remove_cvref_t<decltype(Table)>;
-    static const auto cells = [] {
-        std::array<std::string, TableType::size()> v;
-        for (int i = 0; i < TableType::size(); ++i) {
-            v[static_cast<std::size_t>(i)] = gbk(Table.at(i).cell());
-        }
-        return v;
-    }();
-    // A position outside the table shows its fallback, as at() gives it.
-    return cells[static_cast<std::size_t>(Table.has_position(position) ? position
-                                                                       : Table.fallback)];
-}
-
-}  // namespace
-
-std::string Editor::DecorationText(char code) {
-    const int position = model::kDecorations.position_of(code);
-    return position >= 0 ? TableCellGbk<model::kDecorations>(position) : std::string();
-}
-
-std::string Editor::DirectionText(const std::array<char, 2>& direction) {
-    // Any first byte but the horizontal one prints vertically.
-    return TableCellGbk<model::kDirections>(model::kDirections.position_of(direction));
-}
-
-std::string Editor::ScaleText(int char_scale) {
-    const int position = char_scale >= 0 && char_scale <= 0xFF
-                             ? model::kScales.position_of(static_cast<std::uint8_t>(char_scale))
-                             : -1;
-    return std::string(position >= 0 ? model::kScales.at(position).cell()
-                                     : model::kExternalFontScaleCell);
 }
 
 void Editor::ResetControls() {
@@ -337,7 +300,7 @@ void Editor::OnMaterialChanged(int position) {
     const Step step(*this, "材料");
     controls_.material.selection = position;
     const model::MaterialChoice choice =
-        model::select_material(settings_, segments_.head(), position);
+        model::select_material(settings_, job_.EditAll(), position);
     controls_.material_param.entries = choice.param_entries;
     SelectEntry(controls_.material_param, choice.param_selection);
     view_.SetPreviewHeight(choice.preview_height_mm);
@@ -346,7 +309,7 @@ void Editor::OnMaterialChanged(int position) {
 void Editor::OnMaterialParamChanged(int position) {
     const Step step(*this, "材料参数");
     controls_.material_param.selection = position;
-    model::select_material_param(settings_, segments_.head(), position);
+    model::select_material_param(settings_, job_.EditAll(), position);
 }
 
 void Editor::OnCutChanged(int position) {

@@ -199,10 +199,6 @@ class Editor {
     bool ReadEdits();
     void WriteEdits();
 
-    // Cells shown for record values.
-    static std::string DecorationText(char code);
-    static std::string DirectionText(const std::array<char, 2>& direction);
-    static std::string ScaleText(int char_scale);
     // The record's text as the two text cells show it: codes become the marks again.
     static std::pair<std::string, std::string> CellsFromRecordText(const model::SegmentNode& n);
 
@@ -240,8 +236,10 @@ class Editor {
     JobSnapshot TakeSnapshot();
     // Restores the job and tells the view about every control, the rows and the preview height.
     void RestoreSnapshot(JobSnapshot s);
-    // Whether the job now is the job of `s` (compilation results and the current row aside).
+    // Whether the job now is the job of `s` (measures and the current row aside).
     bool SameJobAsNow(const JobSnapshot& s) const;
+    // The settings and controls an undo step holds beside the rows.
+    EditorState State() const;
     void MarkSaved();
     // The job changed: once 打印预览 has shown the strip, it is laid out again after the command.
     void PreviewJobChanged();
@@ -289,32 +287,30 @@ class Editor {
     const char* step_name_ = "";
     JobHistory history_;
     std::optional<JobSnapshot> saved_;
-    // The rows of the snapshot taken or restored last, which the next one shares where it can.
-    std::vector<std::shared_ptr<const RowChunk>> last_chunks_;
     bool told_modified_ = false;
 
     // Rows and records come and go through the job (Job), which keeps them paired; these also let
     // go of the current record when it goes.
-    model::SegmentNode* InsertRow(int row) { return job_.InsertRow(row, settings_); }
-    model::SegmentNode* EraseRow(int row);
+    const model::SegmentNode* InsertRow(int row) { return job_.InsertRow(row, settings_); }
+    const model::SegmentNode* EraseRow(int row);
     void ClearRows();
     int AppendRows(model::SegmentList&& read) { return job_.AppendRows(std::move(read)); }
 
     // A record with the defaults and its row at `row`, as the add-row command makes it.
-    model::SegmentNode* NewDefaultRow(int row);
+    const model::SegmentNode* NewDefaultRow(int row);
 
     // Import: the record of 1-based `row`, rows with the defaults appended up to it; nullptr past
     // the grid's last row. The cursor remembers the last record found.
     struct ImportCursor {
         int index = -1;
-        model::SegmentNode* record = nullptr;
+        const model::SegmentNode* record = nullptr;
     };
     model::SegmentNode* ImportTarget(int row, ImportCursor& cursor);
     void write_import_row(model::SegmentNode& n, int index, const std::string& line1,
                           const std::string& line2, int repeat);
     // A written row's record fitted as a typed one is: the font library's scaling, the automatic
     // font size of a fixed length, the measure.
-    void FitImported(model::SegmentNode& n, int index);
+    void FitImported(model::SegmentNode& n);
     // What the plan needs of the open job.
     importing::GridShape ImportGridShape() const;
     // Writes the plan's markers. `fallback_row` is the row fitted after a row whose markers were
@@ -332,7 +328,6 @@ class Editor {
                      MessageIcon icon = MessageIcon::None);
     // Selection set from code: an entry out of range selects nothing.
     static void SelectEntry(ComboBox& box, int selection);
-    void FillRowCells(int row, const model::SegmentNode& n);
     // The current row's font size, scaling, decoration and direction in their boxes, by selection
     // only (the boxes' handlers do not run).
     void ShowRowAttributes(const model::SegmentNode& n);
@@ -382,8 +377,11 @@ class Editor {
     model::JobSettings settings_;
     Job job_;
     // The job's two halves under their own names.
-    model::SegmentList& segments_ = job_.records();
-    model::SegmentNode* current_segment_ = nullptr;
+    // Read-only: a record changes through job_.Edit, which tells undo and the grid.
+    const model::SegmentList& segments_ = job_.records();
+    const model::SegmentNode* current_segment_ = nullptr;
+    // The current record for a change.
+    model::SegmentNode& EditCurrent() { return job_.Edit(current_row_, *current_segment_); }
     // Two current rows, both from the window this program grew out of, and both in an undo step
     // because undo restores the grid as the user saw it:
     // - current_row_ is the row the commands work on (the star; current_segment_ is its record),

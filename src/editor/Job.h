@@ -1,9 +1,12 @@
 #pragma once
 // The job's rows and records, kept paired: grid row i always shows record i. Job owns the grid
-// model and the record list; rows and records come and go only through it, together.
+// model and the record list; rows and records come and go only through it, together, and a record
+// changes only through Edit, which moves the row's version on (so undo tells a changed row by its
+// version alone) and shows the row's attribute cells again from the record.
 
+#include <array>
+#include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "editor/SegmentGrid.h"
@@ -13,24 +16,44 @@
 
 namespace qvprt::editor {
 
+// The attribute cells a row shows for its record: 重复, 字号 (the box's position: 0 for an
+// automatic size), 修饰, 方向 and 缩放.
+inline constexpr std::array<int, 5> kAttributeColumns = {COL_REPEAT, COL_FONTSIZE, COL_DECORATION,
+                                                         COL_DIRECTION, COL_SCALE};
+std::string AttributeCell(const model::SegmentNode& record, int column);
+std::string DecorationText(char code);
+std::string DirectionText(const std::array<char, 2>& direction);
+std::string ScaleText(int char_scale);
+
 class Job {
   public:
-    model::SegmentList& records() { return records_; }
     const model::SegmentList& records() const { return records_; }
     SegmentGrid& grid() { return grid_; }
     const SegmentGrid& grid() const { return grid_; }
     int size() const { return grid_.GetItemCount(); }
 
+    // The record of row `row` (or `record`, which the caller knows is that row's) for a change.
+    model::SegmentNode& Edit(int row);
+    model::SegmentNode& Edit(int row, const model::SegmentNode& record);
+    // Every record for a change that reaches them all (the material); answers the first.
+    model::SegmentNode* EditAll() { return EditRecords().head(); }
+    // The whole list for such a change.
+    model::SegmentList& EditRecords();
+    // The attribute cells of the rows changed since the last call, written from their records,
+    // and the row numbers; run at the end of every command.
+    void ShowAttributes();
+
     // A new record with the defaults of `s` and an empty row for it, at `row` (0..size()).
-    model::SegmentNode* InsertRow(int row, const model::JobSettings& s);
+    const model::SegmentNode* InsertRow(int row, const model::JobSettings& s);
     // Removes row `row` and its record; answers the record that takes its place (nullptr when it
     // was the last one).
-    model::SegmentNode* EraseRow(int row);
+    const model::SegmentNode* EraseRow(int row);
     void Clear();
     // Appends the records of `read` and an empty row for each; answers the first row appended.
     int AppendRows(model::SegmentList&& read);
-    // Replaces every row of the grid (undo); the records are the caller's.
-    void RestoreGrid(SegmentGrid::Contents contents);
+    // The rows and records of an undo step: each grid row's ticks and text cells, and its record.
+    // The attribute cells are shown from the records.
+    void Restore(SegmentGrid::Contents contents, std::vector<model::SegmentNode> records);
 
     // Every row as compilation reads it: the two lines, the tick and the row's record.
     std::vector<layout::RowSource> Sources() const;
@@ -42,12 +65,21 @@ class Job {
     // Whether the job's stream has reached the printer's limit, so that no row or text may grow it.
     bool FullForEditing() const;
 
-    // The 段号 and ★ columns: the rows numbered from 1 and `star` on row `row` alone. Only rows
-    // that can be wrong are written: those from the first row that came or went since the last call
-    // down, and the row that held the star; growing a job row by row stays linear.
-    void ShowCurrentRow(int row, std::string_view star);
+    // The 段号 and ★ columns: the rows numbered from 1 and the star on row `row` alone (none for
+    // -1). Only rows that can be wrong are written: those from the first row that came or went
+    // since the last call down, and the row that held the star; growing a job row by row stays
+    // linear.
+    void ShowCurrentRow(int row);
 
   private:
+    // Rows whose attribute cells may be stale: [changed_from_, changed_to_], empty when from > to.
+    int changed_from_ = 0;
+    int changed_to_ = -1;
+    void MarkChanged(int row);
+    void MarkAllChanged();
+    // Numbers the rows from renumber_from_ down.
+    void Renumber();
+
     // Rows at and below this one may show a wrong number.
     int renumber_from_ = 0;
     // The row that shows the star: kStarUnknown after the rows were replaced, kNoStar when no row

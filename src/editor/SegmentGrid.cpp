@@ -71,7 +71,11 @@ int SegmentGrid::SetCellText(int row, int column, std::string_view text) {
         rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
     if (cell != text) {
         cell.assign(text);
-        versions_[static_cast<std::size_t>(row)] = next_version_++;
+        // The other cells show the row's record, its place and the current row: they change
+        // with those, and only what the user typed is the row's own.
+        if (column == COL_TEXT || column == COL_TEXT2) {
+            versions_[static_cast<std::size_t>(row)] = next_version_++;
+        }
         CellChanged(row, column);
     }
     return 1;

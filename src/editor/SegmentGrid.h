@@ -60,6 +60,12 @@ class SegmentGrid {
 
     bool GetCheck(int row) const;
     bool SetCheck(int row, bool checked);
+    // The row's record changed: the row takes a new version, as when a cell changes.
+    void TouchRow(int row) {
+        if (RowInRange(row)) {
+            versions_[static_cast<std::size_t>(row)] = next_version_++;
+        }
+    }
 
     int GetCurrentColumn() const { return cur_col_; }
     void SetCurrentColumn(int column) { cur_col_ = column; }
@@ -106,9 +112,9 @@ class SegmentGrid {
     // Replaces every row; the listener hears the rows go and come back.
     void SetContents(Contents contents);
     const std::vector<Row>& rows() const { return rows_; }
-    // A number that changes whenever the row's cells or check box change, and is never given to
-    // other contents: two rows with the same version hold the same cells. Undo compares these
-    // instead of the cells.
+    // A number that changes whenever the row's text cells, check box or record (TouchRow) change,
+    // and is never given to other contents: two rows with the same version hold the same text,
+    // tick and record. Undo compares these instead of the rows.
     std::uint64_t RowVersion(int row) const { return versions_[static_cast<std::size_t>(row)]; }
     const std::vector<std::uint64_t>& RowVersions() const { return versions_; }
     const std::array<int, kGridColumns>& header_states() const { return header_states_; }

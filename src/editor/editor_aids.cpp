@@ -26,8 +26,7 @@ void Editor::OnSubscript() {
 void Editor::AppendScriptMark(bool superscript) {
     const Step step(*this, superscript ? "上标" : "下标");
     view_.CommitCellEditor();
-    SegmentNode* n = current_segment_;
-    if (n == nullptr) {
+    if (current_segment_ == nullptr) {
         return;
     }
     const int row = current_row_;
@@ -43,6 +42,7 @@ void Editor::AppendScriptMark(bool superscript) {
     }
     const std::string_view mark = superscript ? model::MARK_SUPERSCRIPT : model::MARK_SUBSCRIPT;
     const layout::MarkCount found = layout::count_marks(cell, mark);
+    SegmentNode* n = &EditCurrent();
     std::uint8_t& counter = superscript ? n->superscript_count : n->subscript_count;
     counter = static_cast<std::uint8_t>(found.count);
     n->script_count = static_cast<std::uint8_t>(n->superscript_count + n->subscript_count);
@@ -69,7 +69,7 @@ void Editor::AppendScriptMark(bool superscript) {
 
 void Editor::OnSerialNumbers() {
     const Step step(*this, "设置序号");
-    SegmentNode* n = current_segment_;
+    const SegmentNode* n = current_segment_;
     if (n == nullptr) {
         return;
     }
@@ -92,13 +92,14 @@ void Editor::OnSerialNumbers() {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
-    n->serial_start = chosen->start;
-    n->serial_end = chosen->end;
-    n->serial_natural = chosen->natural;
-    n->serial_padded = chosen->padded;
-    n->serial_upper = chosen->upper;
-    n->serial_lower = chosen->lower;
-    n->has_serial = (chosen->natural | chosen->padded | chosen->upper | chosen->lower) != 0;
+    SegmentNode* edited = &EditCurrent();
+    edited->serial_start = chosen->start;
+    edited->serial_end = chosen->end;
+    edited->serial_natural = chosen->natural;
+    edited->serial_padded = chosen->padded;
+    edited->serial_upper = chosen->upper;
+    edited->serial_lower = chosen->lower;
+    edited->has_serial = (chosen->natural | chosen->padded | chosen->upper | chosen->lower) != 0;
     const bool marked =
         layout::count_marks(grid_.GetItemText(row, COL_TEXT), model::MARK_SERIAL).count > 0 ||
         layout::count_marks(grid_.GetItemText(row, COL_TEXT2), model::MARK_SERIAL).count > 0;

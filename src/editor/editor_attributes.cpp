@@ -16,8 +16,9 @@ template <typename F>
 void Editor::ScopeWalk(F&& apply) {
     // A cursor of this walk alone: no command reads where the last one stopped.
     int row = current_row_;
-    for (model::SegmentNode* walk = current_segment_; walk != nullptr; walk = walk->next, ++row) {
-        apply(*walk, row);
+    for (const model::SegmentNode* walk = current_segment_; walk != nullptr;
+         walk = walk->next, ++row) {
+        apply(job_.Edit(row, *walk), row);
         if (controls_.current_only) {
             break;
         }
@@ -116,11 +117,7 @@ void Editor::OnSetRepeat() {
         WriteEdits();
         return;
     }
-    SegmentGrid::Batch batch(grid_);
-    ScopeWalk([&](SegmentNode& n, int row) {
-        model::set_repeat(n, value);
-        grid_.SetCellText(row, COL_REPEAT, std::to_string(value));
-    });
+    ScopeWalk([&](SegmentNode& n, int) { model::set_repeat(n, value); });
     settings_.default_repeat = static_cast<std::int16_t>(value);
 }
 
@@ -131,20 +128,17 @@ void Editor::OnFontSizeChanged(int position) {
     settings_.default_auto_font = sel == 0 ? 1 : 0;
     settings_.default_font_size = static_cast<std::uint8_t>(sel);
     int skipped = 0, overlong = 0, above = 0, double_line = 0;
-    SegmentGrid::Batch batch(grid_);
-    auto attempt = [&](SegmentNode& n, int row) {
+    auto attempt = [&](SegmentNode& n) {
         const auto font_fields = [](SegmentNode& r) { return std::tie(r.auto_font, r.font_size); };
-        if (ChangeIfFits(n, font_fields, [&](SegmentNode& r) {
+        if (!ChangeIfFits(n, font_fields, [&](SegmentNode& r) {
                 r.auto_font = settings_.default_auto_font;
                 r.font_size = settings_.default_font_size;
                 Refit(r);
             })) {
-            grid_.SetCellText(row, COL_FONTSIZE, std::to_string(settings_.default_font_size));
-        } else {
             ++overlong;
         }
     };
-    ScopeWalk([&](SegmentNode& n, int row) {
+    ScopeWalk([&](SegmentNode& n, int) {
         if (sel >= 1) {
             const int largest = layout::max_font_size(settings_);
             if (sel > largest) {
@@ -153,12 +147,12 @@ void Editor::OnFontSizeChanged(int position) {
             } else if (n.double_line && sel > model::kMaxDoubleLineFontSize) {
                 ++double_line;
             } else {
-                attempt(n, row);
+                attempt(n);
             }
         } else if (n.auto_length == 1) {
             ++skipped;
         } else {
-            attempt(n, row);
+            attempt(n);
         }
     });
     std::string message;
@@ -184,42 +178,28 @@ void Editor::OnScaleChanged(int position) {
     const Step step(*this, "缩放");
     controls_.scale.selection = position;
     const std::uint8_t scale = model::kScales.code_at(position);
-    const std::string shown = ScaleText(scale);
-    SegmentGrid::Batch batch(grid_);
-    ScopeWalk([&](SegmentNode& n, int row) {
-        n.char_scale = scale;
-        grid_.SetCellText(row, COL_SCALE, shown);
-    });
+    ScopeWalk([&](SegmentNode& n, int) { n.char_scale = scale; });
 }
 
 void Editor::OnDecorationChanged(int position) {
     const Step step(*this, "修饰");
     controls_.decoration.selection = position;
     const char code = model::kDecorations.code_at(position);
-    const std::string shown = DecorationText(code);
     settings_.default_decoration = code;
-    SegmentGrid::Batch batch(grid_);
-    ScopeWalk([&](SegmentNode& n, int row) {
-        n.decoration = code;
-        grid_.SetCellText(row, COL_DECORATION, shown);
-    });
+    ScopeWalk([&](SegmentNode& n, int) { n.decoration = code; });
 }
 
 void Editor::OnDirectionChanged(int position) {
     const Step step(*this, "方向");
     controls_.direction.selection = position;
     settings_.default_direction = model::kDirections.code_at(position);
-    const std::string shown = DirectionText(settings_.default_direction);
     int overflowed = 0;
-    SegmentGrid::Batch batch(grid_);
-    ScopeWalk([&](SegmentNode& n, int row) {
+    ScopeWalk([&](SegmentNode& n, int) {
         const auto direction_field = [](SegmentNode& r) { return std::tie(r.direction); };
-        if (ChangeIfFits(n, direction_field, [&](SegmentNode& r) {
+        if (!ChangeIfFits(n, direction_field, [&](SegmentNode& r) {
                 r.direction = settings_.default_direction;
                 Refit(r);
             })) {
-            grid_.SetCellText(row, COL_DIRECTION, shown);
-        } else {
             ++overflowed;
             layout::SegmentOverflows(n, settings_);  // measure again with the direction put back
         }
@@ -235,12 +215,8 @@ void Editor::SetFontLibrary(bool external) {
     controls_.external_font = external;
     controls_.scale.enabled = !external;
     const std::uint8_t scale = external ? model::kExternalFontScale : model::kScales.code_at(0);
-    const std::string shown = ScaleText(scale);
-    SegmentGrid::Batch batch(grid_);
-    int row = 0;
-    for (SegmentNode* n = segments_.head(); n != nullptr; n = n->next, ++row) {
+    for (SegmentNode* n = job_.EditAll(); n != nullptr; n = n->next) {
         n->char_scale = scale;
-        grid_.SetCellText(row, COL_SCALE, shown);
         Refit(*n);
     }
 }

@@ -58,7 +58,7 @@ int Editor::CommitCell(int row, int column, std::string_view text, bool ended_by
 int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
                           const std::pair<std::string, std::string>& before) {
     commit_refused_ = true;
-    SegmentNode* n = current_segment_;
+    const SegmentNode* n = current_segment_;
     if (n == nullptr) {
         return 0;
     }
@@ -69,10 +69,10 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             std::snprintf(buf, sizeof buf, "重复次数应在[%d-%d]之间，设置无效！", model::kMinRepeat,
                           model::kMaxRepeat);
             ShowMessage(buf, "Prompt");
-            grid_.SetCellText(row, COL_REPEAT, std::to_string(n->repeat));
+            grid_.SetCellText(row, COL_REPEAT, AttributeCell(*n, COL_REPEAT));
             return 0;
         }
-        model::set_repeat(*n, static_cast<int>(value));
+        model::set_repeat(EditCurrent(), static_cast<int>(value));
     } else {
         const std::string s =
             model::join_lines(grid_.GetItemText(row, COL_TEXT), grid_.GetItemText(row, COL_TEXT2));
@@ -83,7 +83,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
         // The counters are taken from the text being stored, not left from the previous text: a
         // stale count would measure a new text as wider or narrower than it is. A font size that
         // the refit changed stays changed when the text is put back.
-        const bool fits = ChangeIfFits(*n, model::text_fields, [&](SegmentNode& r) {
+        const bool fits = ChangeIfFits(EditCurrent(), model::text_fields, [&](SegmentNode& r) {
             model::set_text(r, s);
             Refit(r);
         });
@@ -110,7 +110,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
         int next_column = column;
         if (column == COL_TEXT2) {
             int found = -1;
-            SegmentNode* r = segments_.at(next);
+            const SegmentNode* r = segments_.at(next);
             for (int i = next; i < rows && r != nullptr; ++i, r = r->next) {
                 if (r->auto_font == 0 && r->font_size <= model::kMaxDoubleLineFontSize) {
                     found = i;
@@ -154,8 +154,7 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
         const int next_column = kOrder[index % kCells];
         if (next_row >= grid_.GetItemCount()) {
             // Past the last row: a new row, as Enter on the last row adds one.
-            if (next_row >= model::kMaxRows ||
-                job_.FullForEditing()) {
+            if (next_row >= model::kMaxRows || job_.FullForEditing()) {
                 return;
             }
             MakeRowCurrent(next_row - 1);
@@ -178,10 +177,9 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
 }
 
 void Editor::StoreRowText(int row) {
-    if (SegmentNode* n = segments_.at(row);
-        n != nullptr && row >= 0 && row < grid_.GetItemCount()) {
-        model::set_text(*n, model::join_lines(grid_.GetItemText(row, COL_TEXT),
-                                              grid_.GetItemText(row, COL_TEXT2)));
+    if (row >= 0 && row < grid_.GetItemCount()) {
+        model::set_text(job_.Edit(row), model::join_lines(grid_.GetItemText(row, COL_TEXT),
+                                                          grid_.GetItemText(row, COL_TEXT2)));
     }
 }
 

@@ -217,14 +217,13 @@ void Editor::OpenFile() {
         MakeRowCurrent(n - 1);
     }
     n = AppendRows(std::move(file.records));
-    for (SegmentNode* r = segments_.at(n); n < grid_.GetItemCount(); r = r->next, ++n) {
+    for (const SegmentNode* r = segments_.at(n); n < grid_.GetItemCount(); r = r->next, ++n) {
         current_segment_ = r;
         const auto [first, second] = CellsFromRecordText(*r);
         grid_.SetCellText(n, COL_TEXT, first);
         if (!second.empty()) {
             grid_.SetCellText(n, COL_TEXT2, second);
         }
-        FillRowCells(n, *r);
         grid_.SetCheck(n, true);
         grid_.SetCurrentColumn(COL_TEXT);
     }

@@ -36,14 +36,13 @@ SegmentNode* Editor::ImportTarget(int row, ImportCursor& cursor) {
         cursor.record = cursor.record->next;
         ++cursor.index;
     }
-    return cursor.record;
+    return &job_.Edit(index, *cursor.record);
 }
 
 void Editor::write_import_row(SegmentNode& n, int index, const std::string& line1,
                               const std::string& line2, int repeat) {
     grid_.SetCellText(index, COL_TEXT, line1);
     grid_.SetCellText(index, COL_TEXT2, line2);
-    grid_.SetCellText(index, COL_REPEAT, std::to_string(repeat));
     model::set_repeat(n, repeat);
     // The plan never gives more than a record holds.
     model::set_text(n, model::join_lines(line1, line2));
@@ -51,14 +50,12 @@ void Editor::write_import_row(SegmentNode& n, int index, const std::string& line
         // Two lines need a size that has room for both.
         n.auto_font = 0;
         n.font_size = model::kMaxDoubleLineFontSize;
-        grid_.SetCellText(index, COL_FONTSIZE, std::to_string(model::kMaxDoubleLineFontSize));
     }
-    FitImported(n, index);
+    FitImported(n);
 }
 
-void Editor::FitImported(SegmentNode& n, int index) {
+void Editor::FitImported(SegmentNode& n) {
     n.char_scale = controls_.external_font ? model::kExternalFontScale : 0;
-    grid_.SetCellText(index, COL_SCALE, ScaleText(n.char_scale));
     Refit(n);
     layout::MeasureSegment(n, settings_);
 }
@@ -103,21 +100,16 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
             const int index = m.grid_row - 1;
             const int old_bytes = job_.RowBytes(index);
             const SegmentNode old = *n;
-            std::array<std::string, kGridColumns> old_cells;
+            const std::string old_line1 = grid_.GetItemText(index, COL_TEXT);
+            const std::string old_line2 = grid_.GetItemText(index, COL_TEXT2);
             const bool existed = index < rows_before;
-            if (existed) {
-                for (int col = COL_CURRENT; col < kGridColumns; ++col) {
-                    old_cells[col] = grid_.GetItemText(index, col);
-                }
-            }
             write_import_row(*n, index, m.line1, m.line2, m.repeat);
             job_bytes += job_.RowBytes(index) - old_bytes;
             if (printing::job_full_for_editing(job_bytes)) {
                 if (existed) {
                     model::SegmentList::assign_fields(*n, old);
-                    for (int col = COL_CURRENT; col < kGridColumns; ++col) {
-                        grid_.SetCellText(index, col, old_cells[col]);
-                    }
+                    grid_.SetCellText(index, COL_TEXT, old_line1);
+                    grid_.SetCellText(index, COL_TEXT2, old_line2);
                 }
                 while (grid_.GetItemCount() > rows_before) {
                     EraseRow(grid_.GetItemCount() - 1);
@@ -132,9 +124,9 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
         // again, or, before any, the row that was current.
         if (refused) {
             if (last != nullptr) {
-                FitImported(*last, last_index);
-            } else if (SegmentNode* n = fallback_row >= 0 ? segments_.at(fallback_row) : nullptr) {
-                FitImported(*n, fallback_row);
+                FitImported(job_.Edit(last_index, *last));
+            } else if (fallback_row >= 0 && fallback_row < job_.size()) {
+                FitImported(job_.Edit(fallback_row));
             }
         }
     }

@@ -10,7 +10,7 @@ namespace qvprt::editor {
 
 using model::SegmentNode;
 
-SegmentNode* Editor::EraseRow(int row) {
+const SegmentNode* Editor::EraseRow(int row) {
     if (segments_.at(row) == current_segment_) {
         current_segment_ = nullptr;
     }
@@ -32,22 +32,13 @@ void Editor::MakeRowCurrent(int row) {
     current_row_ = row;
     grid_.SelectRow(row, true);
     current_segment_ = segments_.at(row);
-    static const std::string star = text::gbk("★");
     SegmentGrid::Batch batch(grid_);
-    job_.ShowCurrentRow(row, star);
+    job_.ShowCurrentRow(row);
     // Whatever made the row current, the boxes show its values, so that the next box change
     // applies to values the user sees.
     if (current_segment_ != nullptr) {
         ShowRowAttributes(*current_segment_);
     }
-}
-
-void Editor::FillRowCells(int row, const SegmentNode& n) {
-    grid_.SetCellText(row, COL_REPEAT, std::to_string(n.repeat));
-    grid_.SetCellText(row, COL_FONTSIZE, std::to_string(n.font_size));
-    grid_.SetCellText(row, COL_DECORATION, DecorationText(n.decoration));
-    grid_.SetCellText(row, COL_DIRECTION, DirectionText(n.direction));
-    grid_.SetCellText(row, COL_SCALE, ScaleText(n.char_scale));
 }
 
 void Editor::AddRow() {
@@ -68,18 +59,12 @@ void Editor::AddRow() {
     MakeRowCurrent(index);
 }
 
-SegmentNode* Editor::NewDefaultRow(int index) {
-    SegmentNode* record = InsertRow(index);
+const SegmentNode* Editor::NewDefaultRow(int index) {
+    const SegmentNode* record = InsertRow(index);
     if (controls_.external_font) {
-        record->char_scale = model::kExternalFontScale;
+        job_.Edit(index, *record).char_scale = model::kExternalFontScale;
     }
     grid_.SetCheck(index, true);
-    grid_.SetCellText(index, COL_NUMBER, std::to_string(index + 1));
-    grid_.SetCellText(index, COL_REPEAT, std::to_string(settings_.default_repeat));
-    grid_.SetCellText(index, COL_FONTSIZE, std::to_string(settings_.default_font_size));
-    grid_.SetCellText(index, COL_DECORATION, DecorationText(settings_.default_decoration));
-    grid_.SetCellText(index, COL_DIRECTION, DirectionText(settings_.default_direction));
-    grid_.SetCellText(index, COL_SCALE, ScaleText(record->char_scale));
     return record;
 }
 
@@ -88,7 +73,7 @@ void Editor::DeleteCheckedRows() {
     view_.CommitCellEditor();
     const int n = grid_.GetItemCount();
     auto clear_only_row = [this]() {
-        model::clear_text(*current_segment_);
+        model::clear_text(job_.Edit(0, *current_segment_));
         grid_.SetCellText(0, COL_TEXT, "");
         grid_.SetCellText(0, COL_TEXT2, "");
     };
@@ -101,10 +86,10 @@ void Editor::DeleteCheckedRows() {
         return;
     }
     SegmentGrid::Batch batch(grid_);
-    SegmentNode* record = segments_.tail();
+    const SegmentNode* record = segments_.tail();
     int last_deleted = -1;
     for (int row = n - 1; row >= 0 && record != nullptr; --row) {
-        SegmentNode* prev = record->prev;
+        const SegmentNode* prev = record->prev;
         const bool ticked = grid_.GetCheck(row);
         if (ticked) {
             if (segments_.size() == 1) {

@@ -7,8 +7,11 @@
 namespace qvprt::editor::testing {
 
 struct EditorAccess {
-    static model::SegmentList& segments(Editor& e) { return e.segments_; }
-    static model::SegmentNode*& current_segment(Editor& e) { return e.current_segment_; }
+    // Records changed by a test outside any command still move their rows on, as Job::Edit does.
+    static model::SegmentList& segments(Editor& e) { return e.job_.EditRecords(); }
+    static model::SegmentNode* current_segment(Editor& e) {
+        return e.current_segment_ != nullptr ? &e.EditCurrent() : nullptr;
+    }
     static SegmentGrid& grid(Editor& e) { return e.grid_; }
     static model::JobSettings& settings(Editor& e) { return e.settings_; }
     static Controls& controls(Editor& e) { return e.controls_; }
@@ -18,7 +21,7 @@ struct EditorAccess {
 inline model::SegmentList& Records(Editor& e) {
     return EditorAccess::segments(e);
 }
-inline model::SegmentNode*& Current(Editor& e) {
+inline model::SegmentNode* Current(Editor& e) {
     return EditorAccess::current_segment(e);
 }
 inline SegmentGrid& Grid(Editor& e) {

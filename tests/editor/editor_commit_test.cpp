@@ -143,7 +143,6 @@ TEST_F(CommitTest, EnterMovesOn) {
             n.auto_font = size == 0 ? 1 : 0;
             n.font_size = static_cast<std::uint8_t>(size);
         }
-        testing::Current(f.editor) = testing::Records(f.editor).at(1);
         f.editor.MakeRowCurrent(1);
         f.editor.CommitCell(1, c.column, c.column == COL_REPEAT ? "3" : "A", true);
         ASSERT_EQ(f.view.opened.size(), 1u);

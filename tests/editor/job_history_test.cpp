@@ -12,7 +12,7 @@ namespace {
 // A snapshot told apart by its current row.
 JobSnapshot At(int row) {
     JobSnapshot s;
-    s.current_row = row;
+    s.state.current_row = row;
     return s;
 }
 
@@ -26,10 +26,10 @@ TEST(JobHistory, StepsKeepTheirNamesBothWays) {
     h.Record(At(2), "b");
     EXPECT_EQ(h.UndoName(), "b");
 
-    EXPECT_EQ(h.Undo(At(3)).current_row, 2);
+    EXPECT_EQ(h.Undo(At(3)).current_row(), 2);
     EXPECT_EQ(h.UndoName(), "a");
     EXPECT_EQ(h.RedoName(), "b");
-    EXPECT_EQ(h.Redo(At(2)).current_row, 3);
+    EXPECT_EQ(h.Redo(At(2)).current_row(), 3);
     EXPECT_EQ(h.UndoName(), "b");
     EXPECT_FALSE(h.CanRedo());
 
@@ -45,7 +45,7 @@ TEST(JobHistory, StepsKeepTheirNamesBothWays) {
     int undone = 0;
     int oldest = -1;
     while (full.CanUndo()) {
-        oldest = full.Undo(At(-1)).current_row;
+        oldest = full.Undo(At(-1)).current_row();
         ++undone;
     }
     EXPECT_EQ(undone, static_cast<int>(JobHistory::kMaxSteps));
@@ -56,9 +56,12 @@ TEST(JobHistory, StepsKeepTheirNamesBothWays) {
 TEST(Job, RowsAndRecordsStayPaired) {
     Job job;
     const model::JobSettings s;
-    job.InsertRow(0, s)->repeat = 1;
-    job.InsertRow(1, s)->repeat = 3;
-    job.InsertRow(1, s)->repeat = 2;
+    job.InsertRow(0, s);
+    job.Edit(0).repeat = 1;
+    job.InsertRow(1, s);
+    job.Edit(1).repeat = 3;
+    job.InsertRow(1, s);
+    job.Edit(1).repeat = 2;
     job.grid().SetCellText(2, COL_TEXT, "C");
     auto repeats = [&job] {
         std::string v;
@@ -82,6 +85,39 @@ TEST(Job, RowsAndRecordsStayPaired) {
     job.Clear();
     EXPECT_EQ(job.size(), 0);
     EXPECT_TRUE(job.records().empty());
+}
+
+// A record changes only through Edit: its row moves on to a new version, as a cell change moves it,
+// and the row's attribute cells show the record once the command ends.
+TEST(Job, EditMovesTheRowOnAndShowsItsCells) {
+    Job job;
+    model::JobSettings s;
+    job.InsertRow(0, s);
+    job.InsertRow(1, s);
+    job.ShowAttributes();
+    EXPECT_EQ(job.grid().GetItemText(1, COL_REPEAT), "1");
+    EXPECT_EQ(job.grid().GetItemText(1, COL_FONTSIZE), "0");  // an automatic size
+    EXPECT_EQ(job.grid().GetItemText(1, COL_NUMBER), "2");
+    const std::uint64_t first = job.grid().RowVersion(0);
+    const std::uint64_t second = job.grid().RowVersion(1);
+
+    model::SegmentNode& n = job.Edit(1);
+    model::set_repeat(n, 12);
+    n.auto_font = 0;
+    n.font_size = 4;
+    n.decoration = model::kDecorations.code_at(1);
+    n.char_scale = model::kExternalFontScale;
+    EXPECT_NE(job.grid().RowVersion(1), second);
+    EXPECT_EQ(job.grid().RowVersion(0), first);
+    EXPECT_EQ(job.grid().GetItemText(1, COL_REPEAT), "1");  // until the command ends
+    job.ShowAttributes();
+    const SegmentGrid& g = job.grid();
+    EXPECT_EQ(g.GetItemText(1, COL_REPEAT), "12");
+    EXPECT_EQ(g.GetItemText(1, COL_FONTSIZE), "4");
+    EXPECT_EQ(g.GetItemText(1, COL_DECORATION), DecorationText(n.decoration));
+    EXPECT_FALSE(g.GetItemText(1, COL_DECORATION).empty());
+    EXPECT_EQ(g.GetItemText(1, COL_SCALE), "out");
+    EXPECT_EQ(g.GetItemText(0, COL_REPEAT), "1");
 }
 
 }  // namespace
