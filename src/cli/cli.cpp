@@ -309,7 +309,8 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     const std::string sim_dir = simulated ? call.printer.substr(4) : std::string();
 
     CliPrompts prompts(err);
-    CliView view(err, call.verbose);
+    CliView view;
+    CliStatus status_window(err, call.verbose);
     printing::SimPrinter stand_in;  // answers the start-up probe quietly
     printing::SimPrinter sim;
     std::optional<printing::LibusbDriver> usb;
@@ -318,7 +319,7 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     printing::Clock& clock = simulated || call.command != "print"
                                  ? static_cast<printing::Clock&>(no_wait)
                                  : printing::system_clock();
-    editor::Editor editor(prompts, view, driver, clock);
+    editor::Editor editor(prompts, view, status_window, driver, clock);
     editor.Initialize();
     view.RunPosted();
 

@@ -57,11 +57,12 @@ bool ParseDialogInt(std::string_view s, int& value) {
 
 }  // namespace
 
-Editor::Editor(Prompts& prompts, EditorView& view, printing::Ch375Driver& driver,
-               printing::Clock& clock)
+Editor::Editor(Prompts& prompts, EditorView& view, StatusWindowPort& status,
+               printing::Ch375Driver& driver, printing::Clock& clock)
     : printer_link_(driver, clock),
       prompts_(prompts),
       view_(view),
+      status_(status),
       driver_(driver),
       clock_(clock) {}
 
@@ -265,8 +266,8 @@ bool Editor::OnExit() {
     if (printer_link_.is_open()) {
         printer_link_.close();
     }
-    if (view_.StatusExists()) {
-        view_.CloseStatus();
+    if (status_.StatusExists()) {
+        status_.CloseStatus();
     }
     return true;
 }

@@ -227,7 +227,7 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     prompts_ = prompts;
     // The one place the editor is made.
     editor_ = std::make_unique<editor::Editor>(
-        *prompts_, *this, driver, clock != nullptr ? *clock : printing::system_clock());
+        *prompts_, *this, *this, driver, clock != nullptr ? *clock : printing::system_clock());
     // Hidden until a print shows it; a window of its own, not owned by this one.
     status_window_ = std::make_unique<StatusWindow>();
 
@@ -770,6 +770,8 @@ void MainWindow::ShowSegments(const layout::CompiledJob& job) {
     }
 }
 
+// ---- StatusWindowPort ----
+
 void MainWindow::SetStatusText(std::string_view text) {
     status_window_->SetStatusText(FromGbk(text));
 }
@@ -802,14 +804,6 @@ bool MainWindow::StatusExists() {
 
 void MainWindow::ShowContinueCancel(bool show) {
     status_window_->ShowContinueCancel(show);
-}
-
-void MainWindow::ShowCancelOnly(bool show) {
-    status_window_->ShowCancelOnly(show);
-}
-
-int MainWindow::GetAnswer() {
-    return status_window_->GetAnswer();
 }
 
 // ---- GridParent ----
