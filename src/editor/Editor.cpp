@@ -230,7 +230,7 @@ void Editor::Initialize() {
     ResetControls();
     AnnounceControls(nullptr);
 
-    grid_.SetHeaderCheckState(COL_CHECK, 2);
+    grid_.SetHeaderCheckState(COL_CHECK, kHeaderCheckTicked);
     current_row_ = -1;
     AddRow();
     usb_ready_ = ProbePrinter();
@@ -249,7 +249,7 @@ void Editor::NewJob() {
     ClearRows();
     settings_ = model::JobSettings{};
     ResetControls();
-    grid_.SetHeaderCheckState(COL_CHECK, 2);
+    grid_.SetHeaderCheckState(COL_CHECK, kHeaderCheckTicked);
     current_row_ = -1;
     AddRow();
     if (const auto height = PreviewHeightMm(settings_)) {

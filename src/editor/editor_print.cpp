@@ -55,30 +55,31 @@ void Editor::OnPrint() {
     status_.ShowStatus();
     status("正在传输打印数据...");
 
-    printed_upto_ = printer_link_.send_job(job, 0);
-    switch (printed_upto_) {
-        case printing::kSendNothing:
+    using Send = printing::SendResult::Status;
+    const printing::SendResult sent = printer_link_.send_job(job, 0);
+    printed_upto_ = sent.records;
+    switch (sent.status) {
+        case Send::Nothing:
             status_.HideStatus();
             ShowMessage("没有选择（或录入）打印内容！", "提示");
             printer_link_.send_command(true);
             printer_link_.close();
             last_outcome_ = Outcome::Refused;
             break;
-        case printing::kSendTooLarge:
+        case Send::TooLarge:
             ShowMessage("已经超出最大打印量！", kAppTitle, MessageIcon::Question);
             status_.HideStatus();
             printer_link_.close();
             last_outcome_ = Outcome::Refused;
             break;
-        case printing::kSendFailed:
+        case Send::Failed:
             // The printer did not take the whole job: never report it as sent.
             status_.HideStatus();
             ShowMessage("打印数据传输失败，请检查打印机连接后重新打印！", "提示");
             printer_link_.close();
-            printed_upto_ = 0;
             last_outcome_ = Outcome::PrinterFailed;
             break;
-        default:
+        case Send::Sent:
             status("全部打印内容传输完成，请等待打印结束！");
             clock_.Sleep(kAfterJobWaitMs);
             status_.HideStatus();

@@ -78,6 +78,8 @@ TEST_F(PrintTest, LargestJobIsSentOneByteMoreIsRefused) {
             EXPECT_EQ(f.prompts.messages[0],
                       (testing::Shown{"已经超出最大打印量！", "QvprtTest", MessageIcon::Question}));
         }
+        // A refused job sent no record.
+        EXPECT_EQ(f.editor.printed_upto(), c.sent ? 586 : 0);
         EXPECT_FALSE(f.editor.printer_link().is_open());
         EXPECT_EQ(f.editor.last_outcome(), c.sent ? Outcome::Done : Outcome::Refused);
     }
