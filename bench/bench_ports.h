@@ -1,7 +1,6 @@
 #pragma once
 // Quiet stand-ins for the window, for benchmarks that drive the editor.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,25 +8,18 @@
 
 #include "editor/Editor.h"
 #include "editor/editor_access.h"
-#include "editor/ports.h"
+#include "editor/null_ports.h"
 #include "printing/clock.h"
 #include "text/bytes.h"
 
 namespace qvprt::bench {
 
-// Answers every question with Yes and cancels every file chooser and the symbol picker.
-class SilentPrompts : public editor::Prompts {
+// Answers Yes (No to saving an unsaved job) and cancels every file chooser and the symbol picker.
+class SilentPrompts : public editor::NullPrompts {
   public:
-    void ShowMessage(std::string_view, std::string_view, editor::MessageIcon) override {}
     bool AskYesNo(std::string_view, std::string_view) override { return true; }
     editor::Answer AskYesNoCancel(std::string_view, std::string_view) override {
         return editor::Answer::No;
-    }
-    std::optional<std::string> ChooseOpenFile(const editor::FileChooser&) override { return {}; }
-    std::optional<std::string> ChooseSaveFile(const editor::FileChooser&) override { return {}; }
-    std::optional<std::string> ChooseSymbols() override { return {}; }
-    std::optional<editor::SerialChoice> ChooseSerial(const editor::SerialChoice&) override {
-        return {};
     }
 };
 
@@ -47,27 +39,8 @@ class NoClock : public printing::Clock {
     void Sleep(int) override {}
 };
 
-class NullView : public editor::EditorView {
-  public:
-    void CommitCellEditor() override {}
-    void OpenCellEditor(int, int) override {}
-    void ContinueCellEditor(int, int) override {}
-    void PostCall(std::function<void()>) override {}
-    void ControlChanged(editor::Control) override {}
-    void FocusControl(editor::Control) override {}
-    void JobModifiedChanged(bool) override {}
-    void ShowNote(std::string_view) override {}
-    void SetPreviewHeight(double) override {}
-    void ShowSegments(const layout::CompiledJob&) override {}
-    void SetStatusText(std::string_view) override {}
-    void ShowStatus() override {}
-    void HideStatus() override {}
-    void CloseStatus() override {}
-    bool StatusExists() override { return false; }
-    void ShowContinueCancel(bool) override {}
-    void ShowCancelOnly(bool) override {}
-    int GetAnswer() override { return 0; }
-};
+using editor::NullStatusWindow;
+using editor::NullView;
 
 // `rows` rows of 50-byte texts, each repeated; with `serial`, numbered 0..999 as well (1000 rows
 // x repeat 100 x serial make 10^8 copies).

@@ -13,6 +13,7 @@ namespace {
 
 using namespace qvprt::editor;
 
+using qvprt::bench::NullStatusWindow;
 using qvprt::bench::NullView;
 using qvprt::bench::SilentPrompts;
 
@@ -34,10 +35,11 @@ void BM_ThousandAddRows(benchmark::State& state) {
         state.PauseTiming();
         SilentPrompts prompts;
         NullView view;
+        NullStatusWindow status;
         CountingListener listener;
         qvprt::printing::SimPrinter printer;
-        auto editor =
-            std::make_unique<Editor>(prompts, view, printer, qvprt::printing::system_clock());
+        auto editor = std::make_unique<Editor>(prompts, view, status, printer,
+                                               qvprt::printing::system_clock());
         editor->SetGridListener(&listener);
         editor->Initialize();
         state.ResumeTiming();
@@ -58,8 +60,9 @@ BENCHMARK(BM_ThousandAddRows)->Unit(benchmark::kMillisecond);
 struct FullJob {
     SilentPrompts prompts;
     NullView view;
+    NullStatusWindow status;
     qvprt::printing::SimPrinter printer;
-    Editor editor{prompts, view, printer, qvprt::printing::system_clock()};
+    Editor editor{prompts, view, status, printer, qvprt::printing::system_clock()};
 
     FullJob() {
         editor.Initialize();

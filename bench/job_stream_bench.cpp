@@ -28,11 +28,12 @@ void BM_SendLargestJob(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        const int r = printing::send_job(job, 0, [&](const std::uint8_t* b, std::size_t n) {
-            std::memcpy(sink.data() + bytes, b, n);
-            bytes += n;
-            return true;
-        });
+        const printing::SendResult r =
+            printing::send_job(job, 0, [&](const std::uint8_t* b, std::size_t n) {
+                std::memcpy(sink.data() + bytes, b, n);
+                bytes += n;
+                return true;
+            });
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

@@ -27,9 +27,10 @@ using bench::NoClock;
 int Make(const std::string& file) {
     FilePrompts prompts(file);
     bench::NullView view;
+    bench::NullStatusWindow status;
     printing::SimPrinter printer;
     NoClock clock;
-    editor::Editor editor(prompts, view, printer, clock);
+    editor::Editor editor(prompts, view, status, printer, clock);
     editor.Initialize();
     bench::FillRows(editor, 1000, 100, true);
     editor.SaveProjectFile();

@@ -55,8 +55,9 @@ struct Job {
     SilentPrompts prompts;
     StripView view;
     printing::SimPrinter printer;
+    bench::NullStatusWindow status;
     NoClock clock;
-    Editor editor{prompts, view, printer, clock};
+    Editor editor{prompts, view, status, printer, clock};
 
     Job(int rows, int repeat, bool serial) {
         view.strip = &strip;

@@ -116,9 +116,10 @@ void import(benchmark::State& state, const char* name) {
         state.PauseTiming();
         FilePrompts prompts(path);
         NullView view;
+        NullStatusWindow status;
         printing::SimPrinter printer;
         NoClock clock;
-        auto editor = std::make_unique<editor::Editor>(prompts, view, printer, clock);
+        auto editor = std::make_unique<editor::Editor>(prompts, view, status, printer, clock);
         editor->Initialize();
         state.ResumeTiming();
         editor->OnExcelImport();

@@ -8,6 +8,7 @@
 #include "cli/dump_json.h"
 #include "cli/options.h"
 #include "editor/Editor.h"
+#include "files/file_names.h"
 #include "import/import_plan.h"
 #include "printing/clock.h"
 #include "printing/libusb_driver.h"
@@ -216,19 +217,6 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
     return {};
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 int Devices(std::FILE* out, std::FILE* err) {
     const std::vector<printing::UsbPrinterDevice> devices = printing::list_printer_devices();
     for (const auto& d : devices) {
@@ -262,8 +250,7 @@ int ExitFor(editor::Outcome outcome) {
 // else goes through the import command, whose reader tells from the content what it is: web
 // systems name their exports .xls, .asp or nothing at all.
 bool IsSpreadsheet(const std::string& path) {
-    const std::string lower = Lower(path);
-    return !EndsWith(lower, ".qvk") && !EndsWith(lower, ".qvu");
+    return !files::job_file_kind(path).has_value();
 }
 
 // Settles what --repeat is and the import's options, now that the input is known.
@@ -294,14 +281,10 @@ std::string PrepareImport(Call& call) {
 
 int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     const std::string& input = call.positional[0];
-    std::string output_kind;
+    std::optional<files::FileKind> output_kind;
     if (call.command == "convert") {
-        const std::string lower = Lower(call.positional[1]);
-        if (EndsWith(lower, ".qvk")) {
-            output_kind = "qvk";
-        } else if (EndsWith(lower, ".qvu")) {
-            output_kind = "qvu";
-        } else {
+        output_kind = files::job_file_kind(call.positional[1]);
+        if (!output_kind) {
             return Usage(err, "OUTPUT must end in .qvk or .qvu: " + call.positional[1]);
         }
     }
@@ -309,7 +292,8 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     const std::string sim_dir = simulated ? call.printer.substr(4) : std::string();
 
     CliPrompts prompts(err);
-    CliView view(err, call.verbose);
+    CliView view;
+    CliStatus status_window(err, call.verbose);
     printing::SimPrinter stand_in;  // answers the start-up probe quietly
     printing::SimPrinter sim;
     std::optional<printing::LibusbDriver> usb;
@@ -318,7 +302,7 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     printing::Clock& clock = simulated || call.command != "print"
                                  ? static_cast<printing::Clock&>(no_wait)
                                  : printing::system_clock();
-    editor::Editor editor(prompts, view, driver, clock);
+    editor::Editor editor(prompts, view, status_window, driver, clock);
     editor.Initialize();
     view.RunPosted();
 
@@ -367,7 +351,7 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     }
     if (call.command == "convert") {
         prompts.QueueFile(call.positional[1]);
-        if (output_kind == "qvk") {
+        if (output_kind == files::FileKind::Project) {
             editor.SaveProjectFile();
         } else {
             editor.SaveUdiskFile();

@@ -104,7 +104,7 @@ void CliView::RunPosted() {
     }
 }
 
-void CliView::SetStatusText(std::string_view text) {
+void CliStatus::SetStatusText(std::string_view text) {
     if (verbose_ && !text.empty()) {
         std::fprintf(err_, "status: %s\n", text::gbk_to_utf8(text).c_str());
     }

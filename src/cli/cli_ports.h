@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/ports.h"
+#include "editor/null_ports.h"
 #include "printing/ch375_driver.h"
 
 namespace qvprt::cli {
@@ -20,7 +20,9 @@ namespace qvprt::cli {
 // spaces (trailing ones are dropped), so a message never spans lines and can be matched whole.
 std::string message_line(std::string_view gbk_text, std::string_view gbk_caption);
 
-class CliPrompts final : public editor::Prompts {
+// No command runs the symbol picker, and without the serial-number dialog a range stays as the
+// file has it: both answer nothing.
+class CliPrompts final : public editor::NullPrompts {
   public:
     explicit CliPrompts(std::FILE* err) : err_(err) {}
 
@@ -37,12 +39,6 @@ class CliPrompts final : public editor::Prompts {
     editor::Answer AskYesNoCancel(std::string_view text, std::string_view caption) override;
     std::optional<std::string> ChooseOpenFile(const editor::FileChooser& chooser) override;
     std::optional<std::string> ChooseSaveFile(const editor::FileChooser& chooser) override;
-    // No command of the front end runs the picker.
-    std::optional<std::string> ChooseSymbols() override { return std::nullopt; }
-    // No dialog without a window: the range stays as the file has it.
-    std::optional<editor::SerialChoice> ChooseSerial(const editor::SerialChoice&) override {
-        return std::nullopt;
-    }
     // The import settings come from the command line; only the sheet waits for the file, whose
     // sheets it names.
     bool ConfigureImport(importing::ImportSession& session) override;
@@ -60,37 +56,27 @@ class CliPrompts final : public editor::Prompts {
     std::string import_refusal_;
 };
 
-class CliView final : public editor::EditorView {
+// Shows nothing, but runs what a command posted when asked to.
+class CliView final : public editor::NullView {
   public:
-    // With `verbose`, the print status window's texts go to `err` as "status: text".
-    CliView(std::FILE* err, bool verbose) : err_(err), verbose_(verbose) {}
-
     // Runs the calls the last command posted, as the window's message loop would after it.
     void RunPosted();
 
-    void CommitCellEditor() override {}
-    void OpenCellEditor(int, int) override {}
-    void ContinueCellEditor(int, int) override {}
     void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
-    void ControlChanged(editor::Control) override {}
-    void FocusControl(editor::Control) override {}
-    void JobModifiedChanged(bool) override {}
-    void ShowNote(std::string_view) override {}
-    void SetPreviewHeight(double) override {}
-    void ShowSegments(const layout::CompiledJob&) override {}
+
+  private:
+    std::vector<std::function<void()>> posted_;
+};
+
+// With `verbose`, the print status window's texts go to `err` as "status: text".
+class CliStatus final : public editor::NullStatusWindow {
+  public:
+    CliStatus(std::FILE* err, bool verbose) : err_(err), verbose_(verbose) {}
     void SetStatusText(std::string_view text) override;
-    void ShowStatus() override {}
-    void HideStatus() override {}
-    void CloseStatus() override {}
-    bool StatusExists() override { return true; }
-    void ShowContinueCancel(bool) override {}
-    void ShowCancelOnly(bool) override {}
-    int GetAnswer() override { return 0; }
 
   private:
     std::FILE* err_;
     bool verbose_;
-    std::vector<std::function<void()>> posted_;
 };
 
 // A driver that forwards to another one, which can be changed. The editor probes at start-up;

@@ -27,6 +27,11 @@ std::optional<int> Integer(std::string_view s, int low, int high) {
     return v;
 }
 
+// "low..high", for the message of a refused number.
+std::string Range(int low, int high) {
+    return std::to_string(low) + ".." + std::to_string(high);
+}
+
 std::optional<int> Word(std::string_view s, std::initializer_list<std::string_view> words) {
     int i = 0;
     for (const std::string_view w : words) {
@@ -70,13 +75,14 @@ bool parse_job_option(std::string_view name, std::string_view value, JobOptions&
     } else if (name == "cut") {
         take(o.cut, model::kCutModes.position_of_word(value), model::kCutModes.word_list());
     } else if (name == "spacing") {
-        take(o.spacing, Integer(value, 0, model::kMaxSpacing), "0..20");
+        take(o.spacing, Integer(value, 0, model::kMaxSpacing), Range(0, model::kMaxSpacing));
     } else if (name == "arrangement") {
         take(o.arrangement, model::kArrangements.position_of_word(value),
              model::kArrangements.word_list());
     } else if (name == "density") {
         std::optional<int> d = Integer(value, model::kMinDensity, model::kMaxDensity);
-        take(o.density, d ? std::optional<int>(*d - 1) : std::nullopt, "1..15");
+        take(o.density, d ? std::optional<int>(*d - 1) : std::nullopt,
+             Range(model::kMinDensity, model::kMaxDensity));
     } else if (name == "copies") {
         digits(o.copies, false);
     } else if (name == "length") {
@@ -87,7 +93,7 @@ bool parse_job_option(std::string_view name, std::string_view value, JobOptions&
         take(
             o.font_size,
             value == automatic ? std::optional<int>(0) : Integer(value, 1, model::kLargestFontSize),
-            std::string(automatic) + " or 1.." + std::to_string(model::kLargestFontSize));
+            std::string(automatic) + " or " + Range(1, model::kLargestFontSize));
     } else if (name == "repeat") {
         digits(o.repeat, false);
     } else if (name == "decoration") {

@@ -57,11 +57,12 @@ bool ParseDialogInt(std::string_view s, int& value) {
 
 }  // namespace
 
-Editor::Editor(Prompts& prompts, EditorView& view, printing::Ch375Driver& driver,
-               printing::Clock& clock)
+Editor::Editor(Prompts& prompts, EditorView& view, StatusWindowPort& status,
+               printing::Ch375Driver& driver, printing::Clock& clock)
     : printer_link_(driver, clock),
       prompts_(prompts),
       view_(view),
+      status_(status),
       driver_(driver),
       clock_(clock) {}
 
@@ -192,7 +193,7 @@ void Editor::Initialize() {
     ResetControls();
     AnnounceControls(nullptr);
 
-    grid_.SetHeaderCheckState(COL_CHECK, 2);
+    grid_.SetHeaderCheckState(COL_CHECK, kHeaderCheckTicked);
     current_row_ = -1;
     AddRow();
     usb_ready_ = ProbePrinter();
@@ -211,7 +212,7 @@ void Editor::NewJob() {
     ClearRows();
     settings_ = model::JobSettings{};
     ResetControls();
-    grid_.SetHeaderCheckState(COL_CHECK, 2);
+    grid_.SetHeaderCheckState(COL_CHECK, kHeaderCheckTicked);
     current_row_ = -1;
     AddRow();
     if (const auto height = PreviewHeightMm(settings_)) {
@@ -228,8 +229,8 @@ bool Editor::OnExit() {
     if (printer_link_.is_open()) {
         printer_link_.close();
     }
-    if (view_.StatusExists()) {
-        view_.CloseStatus();
+    if (status_.StatusExists()) {
+        status_.CloseStatus();
     }
     return true;
 }

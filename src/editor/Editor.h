@@ -50,8 +50,8 @@ inline constexpr std::string_view kAppTitle = "QvprtTest";
 
 class Editor {
   public:
-    Editor(Prompts& prompts, EditorView& view, printing::Ch375Driver& driver,
-           printing::Clock& clock);
+    Editor(Prompts& prompts, EditorView& view, StatusWindowPort& status,
+           printing::Ch375Driver& driver, printing::Clock& clock);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -407,6 +407,7 @@ class Editor {
     Outcome last_outcome_ = Outcome::Done;
     Prompts& prompts_;
     EditorView& view_;
+    StatusWindowPort& status_;
     printing::Ch375Driver& driver_;
     printing::Clock& clock_;
 };

@@ -25,6 +25,11 @@ enum GridColumn {
 };
 inline constexpr int kGridColumns = 10;
 
+// A column header's check box: none drawn, drawn clear, drawn ticked.
+inline constexpr int kHeaderCheckNone = 0;
+inline constexpr int kHeaderCheckClear = 1;
+inline constexpr int kHeaderCheckTicked = 2;
+
 // Structural changes come in begin/end pairs around the change, as Qt's item models need them;
 // cell and check box changes may be gathered into one rectangle by a batch.
 class SegmentGridListener {
@@ -75,7 +80,8 @@ class SegmentGrid {
     // Gives the row the selected and focused states and makes it the grid's current row.
     void SelectRow(int row, bool ensure_visible);
 
-    // 0 for a column out of range, else stores the state (0 none, 1 clear, 2 ticked) and answers 1.
+    // 0 for a column out of range, else stores the state (kHeaderCheckNone, kHeaderCheckClear or
+    // kHeaderCheckTicked) and answers 1.
     int SetHeaderCheckState(int column, int state);
     // The stored state, or -1 for a column out of range.
     int GetHeaderCheckState(int column) const;

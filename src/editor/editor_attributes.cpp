@@ -42,14 +42,14 @@ void Editor::OnAutoLength() {
     controls_.auto_length = true;
     controls_.fixed_length = false;
     settings_.default_auto_length = 1;
-    text::copy_field(settings_.default_length_text, "Au");
+    text::copy_field(settings_.default_length_text, model::kAutoLengthText);
     int skipped = 0;
     ScopeWalk([&](SegmentNode& n, int) {
         if (n.auto_font == 1) {
             ++skipped;
             n.auto_length = 0;
         } else {
-            text::copy_field(n.length_text, "Au");
+            text::copy_field(n.length_text, model::kAutoLengthText);
             n.auto_length = 1;
         }
     });

@@ -11,6 +11,7 @@
 #include "editor/Editor.h"
 #include "layout/measure.h"
 #include "layout/segment_text.h"
+#include "model/coded_values.h"
 #include "printing/job_stream.h"
 #include "text/format.h"
 #include "text/gbk.h"
@@ -29,8 +30,8 @@ long LeadingInteger(const std::string& s) {
 }  // namespace
 
 bool Editor::CanEditSecondLine(const SegmentNode& n) const {
-    return !(n.double_line == 0 && settings_.material_index == 1 && n.auto_font == 0 &&
-             n.font_size > model::kMaxDoubleLineFontSize);
+    return !(n.double_line == 0 && settings_.material_index == model::kLabelPosition &&
+             n.auto_font == 0 && n.font_size > model::kMaxDoubleLineFontSize);
 }
 
 int Editor::OnCanEditCell(int /*row*/, int column) {

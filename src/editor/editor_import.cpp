@@ -188,7 +188,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     last_outcome_ = Outcome::Done;
     overlong_count_ = 0;
     auto refuse = [this](const std::string& gbk_message) {
-        view_.HideStatus();
+        status_.HideStatus();
         last_outcome_ = Outcome::FileError;
         prompts_.ShowMessage(gbk_message, text::gbk("提示"), MessageIcon::Exclamation);
     };
@@ -232,7 +232,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     const importing::ImportPlan& plan = *last_import_plan_;
     overlong_count_ = plan.overlong;
     if (plan.written == 0) {
-        view_.HideStatus();
+        status_.HideStatus();
         last_outcome_ = plan.job_full ? Outcome::Refused : Outcome::FileError;
         // What was left out first: the reason the file gave nothing.
         ReportImport(plan);
@@ -242,10 +242,10 @@ void Editor::ImportSpreadsheet(const std::string& path) {
         return;
     }
 
-    view_.ShowContinueCancel(false);
-    view_.SetStatusText("");
-    view_.ShowStatus();
-    view_.SetStatusText(text::gbk("正在导入数据，请稍候..."));
+    status_.ShowContinueCancel(false);
+    status_.SetStatusText("");
+    status_.ShowStatus();
+    status_.SetStatusText(text::gbk("正在导入数据，请稍候..."));
     int before = current_row_;
     if (plan.mode == importing::ImportMode::Replace) {
         ClearRows();
@@ -258,7 +258,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     }
     // An appended list is shown from its first row; otherwise the grid's first row is current.
     MakeRowCurrent(plan.mode == importing::ImportMode::Append ? plan.first_grid_row - 1 : 0);
-    view_.HideStatus();
+    status_.HideStatus();
     if (plan.job_full) {
         last_outcome_ = Outcome::Refused;
     }

@@ -35,53 +35,54 @@ void Editor::OnPrint() {
         }
     }
     if (!printer_link_.open()) {
-        view_.HideStatus();
+        status_.HideStatus();
         ShowMessage("打开端口错误！", "提示");
         last_outcome_ = Outcome::NoPrinter;
         return;
     }
-    auto status = [this](const char* utf8) { view_.SetStatusText(text::gbk(utf8)); };
+    auto status = [this](const char* utf8) { status_.SetStatusText(text::gbk(utf8)); };
     status("正在处理打印数据...");
-    view_.ShowStatus();
+    status_.ShowStatus();
     view_.CommitCellEditor();
     const layout::CompiledJob job = Compile(layout::Form::Printer);
 
     status("");
-    view_.ShowStatus();
+    status_.ShowStatus();
     status("正在读取打印机状态...");
     driver_.CH375ResetDevice(kDevice);
 
     status("");
-    view_.ShowStatus();
+    status_.ShowStatus();
     status("正在传输打印数据...");
 
-    printed_upto_ = printer_link_.send_job(job, 0);
-    switch (printed_upto_) {
-        case printing::kSendNothing:
-            view_.HideStatus();
+    using Send = printing::SendResult::Status;
+    const printing::SendResult sent = printer_link_.send_job(job, 0);
+    printed_upto_ = sent.records;
+    switch (sent.status) {
+        case Send::Nothing:
+            status_.HideStatus();
             ShowMessage("没有选择（或录入）打印内容！", "提示");
             printer_link_.send_command(true);
             printer_link_.close();
             last_outcome_ = Outcome::Refused;
             break;
-        case printing::kSendTooLarge:
+        case Send::TooLarge:
             ShowMessage("已经超出最大打印量！", kAppTitle, MessageIcon::Question);
-            view_.HideStatus();
+            status_.HideStatus();
             printer_link_.close();
             last_outcome_ = Outcome::Refused;
             break;
-        case printing::kSendFailed:
+        case Send::Failed:
             // The printer did not take the whole job: never report it as sent.
-            view_.HideStatus();
+            status_.HideStatus();
             ShowMessage("打印数据传输失败，请检查打印机连接后重新打印！", "提示");
             printer_link_.close();
-            printed_upto_ = 0;
             last_outcome_ = Outcome::PrinterFailed;
             break;
-        default:
+        case Send::Sent:
             status("全部打印内容传输完成，请等待打印结束！");
             clock_.Sleep(kAfterJobWaitMs);
-            view_.HideStatus();
+            status_.HideStatus();
             printer_link_.close();
             break;
     }

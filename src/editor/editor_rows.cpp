@@ -148,11 +148,11 @@ void Editor::OnCheckColumnClick(int column) {
         return;
     }
     const int state = grid_.GetHeaderCheckState(COL_CHECK);
-    if (state != 1 && state != 2) {
+    if (state != kHeaderCheckClear && state != kHeaderCheckTicked) {
         return;
     }
-    const bool tick = state == 1;
-    grid_.SetHeaderCheckState(COL_CHECK, tick ? 2 : 1);
+    const bool tick = state == kHeaderCheckClear;
+    grid_.SetHeaderCheckState(COL_CHECK, tick ? kHeaderCheckTicked : kHeaderCheckClear);
     SegmentGrid::Batch batch(grid_);
     for (int i = 0; i < grid_.GetItemCount(); ++i) {
         grid_.SetCheck(i, tick);

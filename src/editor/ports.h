@@ -47,7 +47,7 @@ class Prompts {
     // The import settings (导入设置), run modally on a file already read: the user changes the
     // session's options and sees its plan; true on 确定. A front end without the dialog takes
     // the options as they stand.
-    virtual bool ConfigureImport(importing::ImportSession& /*session*/) { return true; }
+    virtual bool ConfigureImport(importing::ImportSession& session) = 0;
 };
 
 // Controls whose state the view mirrors from the editor when the editor reports a change.
@@ -105,16 +105,19 @@ class EditorView {
     // the job goes when the call returns.
     virtual void SetPreviewHeight(double millimetres) = 0;
     virtual void ShowSegments(const layout::CompiledJob& job) = 0;
+};
 
-    // The print status window.
+// The print status window: a window of its own that shows how a print or an import is getting on.
+class StatusWindowPort {
+  public:
+    virtual ~StatusWindowPort() = default;
     virtual void SetStatusText(std::string_view text) = 0;
     virtual void ShowStatus() = 0;
     virtual void HideStatus() = 0;
+    // At exit: the window goes for good.
     virtual void CloseStatus() = 0;
     virtual bool StatusExists() = 0;
     virtual void ShowContinueCancel(bool show) = 0;
-    virtual void ShowCancelOnly(bool show) = 0;
-    virtual int GetAnswer() = 0;
 };
 
 }  // namespace qvprt::editor

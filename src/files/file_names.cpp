@@ -23,23 +23,33 @@ bool has_extension(std::string_view path, std::string_view extension) {
 
 std::string project_file_path(std::string_view chosen) {
     std::string path(chosen);
-    if (!has_extension(path, ".qvk")) {
-        path += ".qvk";
+    if (!has_extension(path, kProjectExtension)) {
+        path += kProjectExtension;
     }
     return path;
 }
 
 std::string udisk_file_path(std::string_view chosen) {
     std::string path(chosen);
-    if (!has_extension(path, ".qvu")) {
+    if (!has_extension(path, kUdiskExtension)) {
         path += ".QVU";
     }
     return path;
 }
 
+std::optional<FileKind> job_file_kind(std::string_view path) {
+    if (has_extension(path, kProjectExtension)) {
+        return FileKind::Project;
+    }
+    if (has_extension(path, kUdiskExtension)) {
+        return FileKind::Udisk;
+    }
+    return std::nullopt;
+}
+
 FileKind file_kind_for_path(std::string_view path) {
-    return !path.empty() && (path.back() == 'u' || path.back() == 'U') ? FileKind::Udisk
-                                                                       : FileKind::Project;
+    const bool last_u = !path.empty() && (path.back() == 'u' || path.back() == 'U');
+    return job_file_kind(path).value_or(last_u ? FileKind::Udisk : FileKind::Project);
 }
 
 }  // namespace qvprt::files

@@ -27,9 +27,6 @@ namespace {
 
 // Tables inside tables deeper than this are built to cost time; no report nests more than a few.
 constexpr std::size_t kMaxTableNesting = 32;
-// No tag, attribute value, comment or run of text of a page of tables spans 8 MB; libxml2 keeps
-// the first three whole, several times their size, and a cell keeps 4 KB of the last.
-constexpr std::size_t kMaxTagBytes = 8u << 20;
 constexpr std::size_t kChunkBytes = 256u << 10;
 
 bool ascii_space(unsigned char c) {
@@ -46,13 +43,13 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// A tag, a comment or a run of text longer than kMaxTagBytes, found in one pass.
+// A tag, a comment or a run of text longer than kMaxTokenBytes, found in one pass.
 bool has_long_run(std::string_view s) {
     std::size_t last = 0;  // where the text since the last markup begins
     std::size_t next_gt = 0;
     bool gt_known = false;
     for (std::size_t i = s.find('<');; i = s.find('<', i + 1)) {
-        if ((i == std::string_view::npos ? s.size() : i) - last > kMaxTagBytes) {
+        if ((i == std::string_view::npos ? s.size() : i) - last > kMaxTokenBytes) {
             return true;
         }
         if (i == std::string_view::npos) {
@@ -60,7 +57,7 @@ bool has_long_run(std::string_view s) {
         }
         if (s.substr(i, 4) == "<!--") {
             const std::size_t end = s.find("-->", i + 4);
-            if ((end == std::string_view::npos ? s.size() : end) - i > kMaxTagBytes) {
+            if ((end == std::string_view::npos ? s.size() : end) - i > kMaxTokenBytes) {
                 return true;
             }
             if (end == std::string_view::npos) {
@@ -74,7 +71,7 @@ bool has_long_run(std::string_view s) {
             next_gt = s.find('>', i);
             gt_known = true;
         }
-        if ((next_gt == std::string_view::npos ? s.size() : next_gt) - i > kMaxTagBytes) {
+        if ((next_gt == std::string_view::npos ? s.size() : next_gt) - i > kMaxTokenBytes) {
             return true;
         }
         last = i;
@@ -527,7 +524,8 @@ struct CtxtFree {
 Parsed parse_html(Bytes bytes, int sheet) {
     std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (has_long_run(page)) {
-        return failed(SheetError::TooComplex, "网页中有超过" + std::to_string(kMaxTagBytes >> 20) +
+        return failed(SheetError::TooComplex, "网页中有超过" +
+                                                  std::to_string(kMaxTokenBytes >> 20) +
                                                   "MB的标记、注释或不含标记的文字");
     }
     std::size_t bom = 0;

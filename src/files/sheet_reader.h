@@ -41,6 +41,9 @@ inline constexpr long long kMaxUnpackedPartBytes = 64LL << 20;
 inline constexpr std::size_t kMaxCellTextBytes = 4 << 10;
 // Excel allows 255 characters in a number format; longer codes are built to cost memory.
 inline constexpr std::size_t kMaxFormatCodeBytes = 1 << 10;
+// No tag, attribute value, comment or run of text of a workbook or a page of tables spans 8 MB:
+// the XML and HTML parsers keep such a token whole, in buffers several times its size.
+inline constexpr std::size_t kMaxTokenBytes = 8u << 20;
 // XML elements of all parts of one workbook: a shared string table of a million strings, far more
 // than any wire list's workbook holds, and parsed in well under a second.
 inline constexpr long long kMaxXmlElements = 2'000'000;

@@ -61,9 +61,9 @@ QXmlStreamReader::TokenType XmlPart::next() {
         return QXmlStreamReader::Invalid;
     }
     if (device_.too_long()) {
-        failure_ = failed(SheetError::TooComplex, "“" + part() + "”中有超过" +
-                                                      std::to_string(kMaxBytesWithoutTag >> 20) +
-                                                      "MB不含标记的内容");
+        failure_ = failed(
+            SheetError::TooComplex,
+            "“" + part() + "”中有超过" + std::to_string(kMaxTokenBytes >> 20) + "MB不含标记的内容");
         return QXmlStreamReader::Invalid;
     }
     switch (t) {

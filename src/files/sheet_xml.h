@@ -21,10 +21,6 @@ inline constexpr int kMaxXmlDepth = 256;
 // text as an attribute); a longer one is a file built to cost memory.
 inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
 
-// No text run, tag or attribute value of a workbook spans 8 MB; QXmlStreamReader would keep one
-// in UTF-16 in a buffer that doubles as it grows, several times its size.
-inline constexpr long long kMaxBytesWithoutTag = 8LL << 20;
-
 // A zip part (or bytes in memory) as a sequential device. It also counts the bytes since the last
 // '<': text and attribute values cannot hold a raw '<', so the count bounds every such token.
 class PartDevice : public QIODevice {
@@ -33,7 +29,8 @@ class PartDevice : public QIODevice {
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
-    bool too_long() const { return since_tag_ > kMaxBytesWithoutTag; }
+    // QXmlStreamReader keeps a token in UTF-16 in a buffer that doubles as it grows.
+    bool too_long() const { return since_tag_ > static_cast<long long>(kMaxTokenBytes); }
 
   protected:
     qint64 readData(char* data, qint64 max) override;

@@ -558,17 +558,27 @@ ImportPlan plan_paste(const std::vector<files::SheetRow>& rows, int first_grid_r
     return plan;
 }
 
-namespace {
-
 std::string rows_text(int first, int last) {
     return first == last ? text::Format("第%d行", first) : text::Format("第%d-%d行", first, last);
 }
 
-}  // namespace
-
-std::string blank_end_text(const ImportPlan& plan) {
-    return text::gbk(rows_text(plan.end_row, plan.end_row) + "：空行结束" +
-                     (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
+std::string read_end_text(const ImportPlan& plan) {
+    const std::string row = rows_text(plan.end_row, plan.end_row);
+    switch (plan.end) {
+        case ReadEnd::SheetEnd:
+            return {};
+        case ReadEnd::BlankRow:
+            return text::gbk(row + "：空行结束" +
+                             (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
+        case ReadEnd::JobFull:
+            return text::gbk(row + "：超出最大打印量，其后各行未导入");
+        case ReadEnd::LastRow:
+            return text::gbk(row + "：已到最大行数，其后各行未导入");
+        case ReadEnd::RowsCut:
+            // The rows one import reads, or the rows the reader keeps, end above more data.
+            return text::gbk(row + "以下还有内容，未读入");
+    }
+    return {};
 }
 
 std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
@@ -594,29 +604,31 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
             lines.push_back(text::gbk(where + "：") + status_text(m.status));
         }
     }
+    // Where reading ended, in the dialog's words, when it left rows unread; rows past the grid's
+    // last row that were read are listed above, each with its marker.
     const int after = plan.end_row + 1;
+    const bool rows_after = after <= plan.sheet_rows;
     switch (plan.end) {
         case ReadEnd::SheetEnd:
             break;
         case ReadEnd::BlankRow:
-            lines.push_back(blank_end_text(plan));
-            if (after <= plan.sheet_rows) {
+            lines.push_back(read_end_text(plan));
+            if (rows_after) {
                 add(rows_text(after, plan.sheet_rows) + "：在空行之后，未读");
             }
             break;
         case ReadEnd::JobFull:
-            if (after <= plan.sheet_rows) {
-                add(rows_text(after, plan.sheet_rows) + "：已经超出最大打印量，未读");
+            if (rows_after) {
+                lines.push_back(read_end_text(plan));
             }
             break;
         case ReadEnd::LastRow:
-            // Text files: the row that would have gone past the grid's last row and those after.
             if (plan.past_last_row == 0 && plan.end_row <= plan.sheet_rows) {
-                add(rows_text(plan.end_row, plan.sheet_rows) + "：已经到最大行数，未读");
+                lines.push_back(read_end_text(plan));
             }
             break;
         case ReadEnd::RowsCut:
-            add(text::Format("第%d行以下还有内容，未读入", plan.end_row));
+            lines.push_back(read_end_text(plan));
             break;
     }
     return lines;

@@ -165,9 +165,13 @@ std::string status_text(MarkerStatus status);
 // reading ended and the rows not read after it.
 std::vector<std::string> rows_not_imported(const ImportPlan& plan);
 
-// The line for a list ended by a blank row (ReadEnd::BlankRow), the same in the dialog and on the
-// command line: "第14行：空行结束", with why when booleans or errors made the row blank (GBK).
-std::string blank_end_text(const ImportPlan& plan);
+// Where and why reading ended, the same in the dialog and on the command line, e.g.
+// "第14行：空行结束", with why when booleans or errors made the row blank (GBK); empty when it ran
+// to the sheet's end.
+std::string read_end_text(const ImportPlan& plan);
+
+// Sheet rows as the import's texts name them (UTF-8): "第3行", "第5-7行".
+std::string rows_text(int first, int last);
 
 // Editor side: Editor::SetImportOptions keeps the options for the next import while the program
 // runs, and Editor::last_import_plan() gives the plan the last import wrote.

@@ -14,10 +14,6 @@ bool same_read(const files::ReadOptions& a, const files::ReadOptions& b) {
     return a.sheet == b.sheet && a.delimiter == b.delimiter && a.encoding == b.encoding;
 }
 
-std::string rows_text(int first, int last) {
-    return first == last ? text::Format("第%d行", first) : text::Format("第%d-%d行", first, last);
-}
-
 }  // namespace
 
 ImportSession::ImportSession(std::string path, std::vector<std::uint8_t> bytes,

@@ -12,23 +12,6 @@ std::string skipped_row_text() {
     return text::gbk("空行跳过");
 }
 
-std::string read_end_text(const ImportPlan& plan) {
-    switch (plan.end) {
-        case ReadEnd::SheetEnd:
-            return {};
-        case ReadEnd::BlankRow:
-            return blank_end_text(plan);
-        case ReadEnd::JobFull:
-            return text::gbk(text::Format("第%d行：超出最大打印量，其后各行未导入", plan.end_row));
-        case ReadEnd::LastRow:
-            return text::gbk(text::Format("第%d行：已到最大行数，其后各行未导入", plan.end_row));
-        case ReadEnd::RowsCut:
-            // The rows one import reads, or the rows the reader keeps, end above more data.
-            return text::gbk(text::Format("第%d行以下还有内容，未读入", plan.end_row));
-    }
-    return {};
-}
-
 std::string plan_totals_text(const ImportPlan& plan) {
     std::string s = text::Format("导入%d段", plan.written);
     const struct {

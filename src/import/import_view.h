@@ -12,9 +12,6 @@ namespace qvprt::importing {
 // The word for a row the plan gives no marker: 空行跳过.
 std::string skipped_row_text();
 
-// Where and why reading ended, e.g. "第14行：空行结束"; empty when it ran to the sheet's end.
-std::string read_end_text(const ImportPlan& plan);
-
 // The totals, e.g. "导入12段，超长1段"; counts of 0 are left out.
 std::string plan_totals_text(const ImportPlan& plan);
 

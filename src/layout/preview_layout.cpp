@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "layout/measure.h"
+#include "model/coded_values.h"
 #include "model/text_codes.h"
 #include "text/bytes.h"
 
@@ -219,7 +220,7 @@ void PreviewLayout::Build(const CompiledJob& job, int dpi, TextMeasurer& measure
     record_left_.clear();
     cursor_ = kPreviewFirstCursor;
     copy_count_ = 0;
-    centred_ = settings.arrangement != 1;
+    centred_ = settings.arrangement != model::kArrangementLeft;
     int pixels = kPreviewFirstFontPx;
     for (const model::SegmentNode& record : job.records) {
         const model::SegmentNode* n = &record;

@@ -103,11 +103,14 @@ inline constexpr CodedTable<char, 3> kCutModes{{{
                                                1};
 
 // Arrangement of the text on the segment, the job header's byte.
-inline constexpr CodedTable<std::uint8_t, 2> kArrangements{{{
-                                                               {0, "居中", "center"},
-                                                               {1, "左齐", "left"},
-                                                           }},
-                                                           0};
+inline constexpr std::uint8_t kArrangementCentre = 0;
+inline constexpr std::uint8_t kArrangementLeft = 1;
+inline constexpr CodedTable<std::uint8_t, 2> kArrangements{
+    {{
+        {kArrangementCentre, "居中", "center"},
+        {kArrangementLeft, "左齐", "left"},
+    }},
+    0};
 
 // Decoration of a segment.
 inline constexpr char kDecorationNone = 'N';

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/coded_values.h"
@@ -23,6 +24,8 @@ inline constexpr int kMaxDensity = 15;
 // A new job's segment length; the length edit starts with it and falls back to it after a refused
 // value.
 inline constexpr int kDefaultLengthMm = 20;
+// The length text a segment of automatic length keeps, and the job's default after 自动长度.
+inline constexpr std::string_view kAutoLengthText = "Au";
 
 struct JobSettings {
     std::array<char, 4> material_code{'T', 'U', 'B', 0};

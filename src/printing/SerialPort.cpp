@@ -98,7 +98,7 @@ ProbeResult CSerialPort::probe_printer() {
     return result;
 }
 
-int CSerialPort::send_job(const layout::CompiledJob& job, int start) {
+SendResult CSerialPort::send_job(const layout::CompiledJob& job, int start) {
     return printing::send_job(job, start, [this](const std::uint8_t* bytes, std::size_t n) {
         return write_transfer(bytes, n);
     });

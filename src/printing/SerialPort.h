@@ -8,6 +8,7 @@
 #include "layout/compile.h"
 #include "printing/ch375_driver.h"
 #include "printing/clock.h"
+#include "printing/job_stream.h"
 
 namespace qvprt::printing {
 
@@ -47,7 +48,7 @@ class CSerialPort {
     ProbeResult probe_printer();
 
     // The job encoder, writing through this link.
-    int send_job(const layout::CompiledJob& job, int start);
+    SendResult send_job(const layout::CompiledJob& job, int start);
 
   private:
     Ch375Driver& driver_;

@@ -29,14 +29,15 @@ std::size_t encode_segment_record(const SegmentNode& n, std::uint8_t* out) {
     return w.written();
 }
 
-int send_job(const layout::CompiledJob& job, int start, const TransferWriter& write_transfer) {
+SendResult send_job(const layout::CompiledJob& job, int start,
+                    const TransferWriter& write_transfer) {
     int total = static_cast<int>(model::kStreamMinBytes);
     for (std::size_t i = start > 0 ? static_cast<std::size_t>(start) : 0; i < job.records.size();
          ++i) {
         total += encoded_record_size(job.records[i]);
     }
     if (job_too_large_to_send(total)) {
-        return kSendTooLarge;
+        return {SendResult::Status::TooLarge};
     }
     // The block never holds more than 4096 bytes plus the 'E'.
     std::array<std::uint8_t, kMaxTransferBytes + 1> block;
@@ -55,7 +56,7 @@ int send_job(const layout::CompiledJob& job, int start, const TransferWriter& wr
                 set_stream_length(block.data(), static_cast<std::size_t>(total));
             }
             if (!write_transfer(block.data(), length)) {
-                return kSendFailed;
+                return {SendResult::Status::Failed};
             }
             length = 0;
             ++transfers;
@@ -68,12 +69,12 @@ int send_job(const layout::CompiledJob& job, int start, const TransferWriter& wr
         set_stream_length(block.data(), length);
     }
     if (length <= model::kStreamMinBytes) {
-        return kSendNothing;
+        return {SendResult::Status::Nothing};
     }
     if (!write_transfer(block.data(), length) || !write_transfer(block.data(), 0)) {
-        return kSendFailed;
+        return {SendResult::Status::Failed};
     }
-    return position;
+    return {SendResult::Status::Sent, position};
 }
 
 }  // namespace qvprt::printing

@@ -16,10 +16,18 @@ namespace qvprt::printing {
 inline constexpr int kMaxJobBytes = 61440;
 inline constexpr int kMaxTransferBytes = 4096;
 
-// Results of send_job besides the number of records walked.
-inline constexpr int kSendNothing = 0;
-inline constexpr int kSendTooLarge = 9999;
-inline constexpr int kSendFailed = -1;
+// How a job's sending ended, and how many records it walked when it was sent.
+struct SendResult {
+    enum class Status {
+        Sent,
+        Nothing,   // no printable record: nothing written
+        TooLarge,  // past kMaxJobBytes: nothing written
+        Failed,    // the driver refused a transfer
+    };
+    Status status = Status::Nothing;
+    int records = 0;  // 0 unless sent
+    bool operator==(const SendResult&) const = default;
+};
 
 // Sends n bytes (n may be 0) as one USB transfer; answers whether the driver took them.
 using TransferWriter = std::function<bool(const std::uint8_t* bytes, std::size_t n)>;
@@ -48,10 +56,10 @@ void encode_job_header(const model::JobSettings& s, std::uint8_t* out);
 // Writes a stream's length into the header that starts at `header`.
 void set_stream_length(std::uint8_t* header, std::size_t length);
 
-// Encodes the job's printable records from position `start` on and writes them. Answers the
-// number of records in the job, kSendNothing, kSendTooLarge (nothing written) or kSendFailed: a
-// transfer the driver refused stops the job there, and nothing, not even the empty transfer,
-// follows it.
-int send_job(const layout::CompiledJob& job, int start, const TransferWriter& write_transfer);
+// Encodes the job's printable records from position `start` on and writes them. Once sent, the
+// result counts the records in the job. A transfer the driver refused stops the job there, and
+// nothing, not even the empty transfer, follows it.
+SendResult send_job(const layout::CompiledJob& job, int start,
+                    const TransferWriter& write_transfer);
 
 }  // namespace qvprt::printing

@@ -86,7 +86,7 @@ TEST_F(ImportTest, WorkbookWritesOverTheRowsAndLeavesTheOthers) {
     EditorFixture f;
     f.TypeRows({"old1", "old2", "old3", "old4"});
     f.prompts.messages.clear();
-    f.view.status.clear();
+    f.status.log.clear();
     const std::string path = Xlsx(Row(1, Str("A1", "W1") + Str("B1", "L2") + Num("C1", "3")) +
                                   Row(2, Str("A2", "W2") + Num("C2", "250")) +
                                   Row(3, Str("C3", "9")) + Row(4, Str("A4", "after the end")));
@@ -100,7 +100,7 @@ TEST_F(ImportTest, WorkbookWritesOverTheRowsAndLeavesTheOthers) {
     // The status window is up, with its text, before the file is read.
     EXPECT_EQ(
         (std::vector<std::string>{"<none>", "", "<show>", "正在导入数据，请稍候...", "<hide>"}),
-        f.view.status);
+        f.status.log);
     EXPECT_EQ(0, f.editor.current_row());
     EXPECT_EQ("★", f.Cell(0, COL_CURRENT));
     // A second line takes font size 3.
@@ -196,7 +196,7 @@ TEST_F(ImportTest, AFileThatCannotBeImportedChangesNothing) {
                 EXPECT_EQ("共有1段超长！每段最大长度50！", f.prompts.messages[0].text);
             }
         }
-        EXPECT_EQ("<hide>", f.view.status.back());
+        EXPECT_EQ("<hide>", f.status.log.back());
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(ImportTest, HeaderRowsAndGapsInTheList) {
 TEST_F(ImportTest, CancelledSettingsChangeNothing) {
     EditorFixture f;
     f.TypeRows({"keep"});
-    f.view.status.clear();
+    f.status.log.clear();
     f.prompts.configure_import = [](importing::ImportSession& session) {
         importing::ImportOptions o = session.options();
         o.mode = importing::ImportMode::Replace;
@@ -376,7 +376,7 @@ TEST_F(ImportTest, CancelledSettingsChangeNothing) {
     EXPECT_FALSE(f.editor.CanUndo() && f.editor.UndoName() == text::gbk("Excel导入"));
     EXPECT_EQ(1, f.editor.import_options().first_row);
     EXPECT_FALSE(f.editor.last_import_plan().has_value());
-    EXPECT_EQ(0, std::count(f.view.status.begin(), f.view.status.end(), "<show>"));
+    EXPECT_EQ(0, std::count(f.status.log.begin(), f.status.log.end(), "<show>"));
     EXPECT_TRUE(f.prompts.messages.empty());
 }
 
@@ -462,7 +462,7 @@ TEST_F(ImportTest, CancelledChooserChangesNothing) {
     f.editor.OnExcelImport();
     EXPECT_EQ(Outcome::Cancelled, f.editor.last_outcome());
     EXPECT_EQ((std::vector<std::string>{"keep|*1"}), Rows(f));
-    EXPECT_TRUE(f.view.status.empty() || f.view.status.back() != "<show>");
+    EXPECT_TRUE(f.status.log.empty() || f.status.log.back() != "<show>");
 }
 
 TEST_F(ImportTest, PasteARangeFromTheCurrentRowDown) {

@@ -33,10 +33,10 @@ TEST_F(PrintTest, AJobIsSentWithItsStatusTexts) {
     f.editor.OnPrint();
     ASSERT_EQ(f.printer.jobs().size(), 1u);
     EXPECT_EQ(f.printer.jobs()[0].size(), 10u + 58 + 60);
-    EXPECT_EQ(f.view.status, (std::vector<std::string>{
-                                 "正在处理打印数据...", "<show>", "", "<show>",
-                                 "正在读取打印机状态...", "", "<show>", "正在传输打印数据...",
-                                 "全部打印内容传输完成，请等待打印结束！", "<hide>"}));
+    EXPECT_EQ(f.status.log, (std::vector<std::string>{
+                                "正在处理打印数据...", "<show>", "", "<show>",
+                                "正在读取打印机状态...", "", "<show>", "正在传输打印数据...",
+                                "全部打印内容传输完成，请等待打印结束！", "<hide>"}));
     EXPECT_EQ(f.clock.sleeps, (std::vector<int>{2000}));
     EXPECT_EQ(f.editor.printed_upto(), 2);
     EXPECT_FALSE(f.editor.printer_link().is_open());
@@ -78,6 +78,8 @@ TEST_F(PrintTest, LargestJobIsSentOneByteMoreIsRefused) {
             EXPECT_EQ(f.prompts.messages[0],
                       (testing::Shown{"已经超出最大打印量！", "QvprtTest", MessageIcon::Question}));
         }
+        // A refused job sent no record.
+        EXPECT_EQ(f.editor.printed_upto(), c.sent ? 586 : 0);
         EXPECT_FALSE(f.editor.printer_link().is_open());
         EXPECT_EQ(f.editor.last_outcome(), c.sent ? Outcome::Done : Outcome::Refused);
     }
@@ -106,7 +108,7 @@ TEST_F(PrintTest, StartedWithoutAPrinterTheFirstPrintProbesAgain) {
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, "A1");
     f.editor.OnPrint();  // still none: the probe's message again, nothing else
     EXPECT_EQ(f.prompts.messages.size(), 2u);
-    EXPECT_TRUE(f.view.status.empty());
+    EXPECT_TRUE(f.status.log.empty());
     EXPECT_EQ(f.editor.last_outcome(), Outcome::NoPrinter);
     f.printer.behaviour.present = true;
     f.editor.OnPrint();
@@ -138,8 +140,8 @@ TEST_F(PrintTest, RefusedTransferIsReportedAsAFailure) {
         EXPECT_EQ(f.prompts.Texts(),
                   (std::vector<std::string>{"打印数据传输失败，请检查打印机连接后重新打印！"}));
         EXPECT_EQ(f.prompts.messages[0].caption, "提示");
-        EXPECT_EQ(f.view.status.back(), "<hide>");
-        EXPECT_EQ(std::count(f.view.status.begin(), f.view.status.end(),
+        EXPECT_EQ(f.status.log.back(), "<hide>");
+        EXPECT_EQ(std::count(f.status.log.begin(), f.status.log.end(),
                              "全部打印内容传输完成，请等待打印结束！"),
                   0);
         EXPECT_TRUE(f.printer.jobs().empty());

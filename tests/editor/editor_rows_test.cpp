@@ -49,7 +49,7 @@ TEST_F(RowsTest, StartUpShowsOneCheckedCurrentRow) {
     EXPECT_EQ(Cell(0, COL_DECORATION), "无修饰");
     EXPECT_EQ(Cell(0, COL_DIRECTION), "横向打印");
     EXPECT_EQ(Cell(0, COL_SCALE), "100%");
-    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), 2);
+    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
     EXPECT_EQ(editor.current_row(), 0);
     EXPECT_EQ(editor.grid().GetCurrentColumn(), COL_NUMBER);
     EXPECT_EQ(editor.controls().density.selection, 8);  // "9", the density the job starts with
@@ -235,17 +235,17 @@ TEST_F(RowsTest, HeaderClickTogglesEveryRow) {
     AddRows(2);
     testing::Grid(editor).SetCheck(1, false);
     editor.OnCheckColumnClick(COL_CHECK);
-    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), 1);
+    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckClear);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(editor.grid().GetCheck(i));
     }
     editor.OnCheckColumnClick(COL_CHECK);
-    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), 2);
+    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(editor.grid().GetCheck(i));
     }
     editor.OnCheckColumnClick(COL_TEXT);
-    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), 2);
+    EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
 }
 
 TEST_F(RowsTest, MakeRowCurrentOutOfRange) {

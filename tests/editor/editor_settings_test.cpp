@@ -90,11 +90,11 @@ TEST_F(SettingsTest, RefusedExitLeavesEverythingWorking) {
     ASSERT_TRUE(testing::Link(editor).open());
     testing::ControlsOf(editor).length_edit_text = "abc";
     EXPECT_FALSE(editor.OnExit());
-    EXPECT_TRUE(view.status_exists);
+    EXPECT_TRUE(status.exists);
     EXPECT_TRUE(editor.printer_link().is_open());
     testing::ControlsOf(editor).length_edit_text = "20";
     EXPECT_TRUE(editor.OnExit());
-    EXPECT_FALSE(view.status_exists);
+    EXPECT_FALSE(status.exists);
     EXPECT_FALSE(editor.printer_link().is_open());
 }
 

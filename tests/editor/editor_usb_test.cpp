@@ -24,8 +24,9 @@ struct Bench {
     printing::LibusbDriver driver{{.poll_ms = 200}};
     testing::FakePrompts prompts;
     testing::FakeView view;
+    testing::FakeStatusWindow status;
     testing::FakeClock clock;
-    Editor editor{prompts, view, driver, clock};
+    Editor editor{prompts, view, status, driver, clock};
 
     // 100 rows of 50 bytes: 10510 bytes, sent as 3999, 4095 and 2416 bytes and the empty transfer.
     Bench() {
@@ -39,7 +40,7 @@ struct Bench {
         }
     }
     int DoneTexts() const {
-        return static_cast<int>(std::count(view.status.begin(), view.status.end(), kDone));
+        return static_cast<int>(std::count(status.log.begin(), status.log.end(), kDone));
     }
 };
 
@@ -102,7 +103,7 @@ TEST(PrintOnTheBusTest, APrinterFailingAtAnyStepEndsThePrintWithItsMessage) {
         EXPECT_EQ(out.size(), c.taken);
         EXPECT_FALSE(b.editor.printer_link().is_open());
         EXPECT_EQ(b.driver.CH375GetUsbID(0), 0u) << "the device is still held";
-        EXPECT_EQ(b.view.status.back(), "<hide>");
+        EXPECT_EQ(b.status.log.back(), "<hide>");
         if (c.where == Where::None) {
             ASSERT_EQ(out.size(), 4u);
             EXPECT_EQ(out[0].size(), 3999u);

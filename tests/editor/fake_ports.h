@@ -10,7 +10,7 @@
 
 #include "editor/Editor.h"
 #include "editor/editor_access.h"
-#include "editor/ports.h"
+#include "editor/null_ports.h"
 #include "printing/clock.h"
 #include "printing/sim_printer.h"
 #include "text/bytes.h"
@@ -25,7 +25,7 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-class FakePrompts : public Prompts {
+class FakePrompts : public NullPrompts {
   public:
     void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
         messages.push_back({text::gbk_to_utf8(text), text::gbk_to_utf8(caption), icon});
@@ -109,7 +109,7 @@ class FakePrompts : public Prompts {
     }
 };
 
-class FakeView : public EditorView {
+class FakeView : public NullView {
   public:
     void CommitCellEditor() override { ++commits; }
     void OpenCellEditor(int row, int column) override { opened.push_back({row, column}); }
@@ -133,18 +133,6 @@ class FakeView : public EditorView {
             }
         }
     }
-    void SetStatusText(std::string_view t) override { status.push_back(text::gbk_to_utf8(t)); }
-    void ShowStatus() override { status.push_back("<show>"); }
-    void HideStatus() override { status.push_back("<hide>"); }
-    void CloseStatus() override {
-        status.push_back("<close>");
-        status_exists = false;
-    }
-    bool StatusExists() override { return status_exists; }
-    void ShowContinueCancel(bool s) override { status.push_back(s ? "<both>" : "<none>"); }
-    void ShowCancelOnly(bool s) override { status.push_back(s ? "<cancel>" : "<none>"); }
-    int GetAnswer() override { return answer; }
-
     void RunPosted() {
         while (!posted.empty()) {
             auto call = std::move(posted.front());
@@ -162,10 +150,24 @@ class FakeView : public EditorView {
     std::vector<double> preview_heights;
     int previews = 0;
     std::vector<std::string> shown;
-    std::vector<std::string> status;
-    bool status_exists = true;
-    int answer = 0;
     bool modified = false;  // as the title shows it
+};
+
+// The status window's texts (UTF-8) and what was done to it ("<show>", "<hide>"...), in order.
+class FakeStatusWindow : public NullStatusWindow {
+  public:
+    void SetStatusText(std::string_view t) override { log.push_back(text::gbk_to_utf8(t)); }
+    void ShowStatus() override { log.push_back("<show>"); }
+    void HideStatus() override { log.push_back("<hide>"); }
+    void CloseStatus() override {
+        log.push_back("<close>");
+        exists = false;
+    }
+    bool StatusExists() override { return exists; }
+    void ShowContinueCancel(bool s) override { log.push_back(s ? "<both>" : "<none>"); }
+
+    std::vector<std::string> log;
+    bool exists = true;
 };
 
 class FakeClock : public printing::Clock {
@@ -178,9 +180,10 @@ class FakeClock : public printing::Clock {
 struct EditorFixture {
     FakePrompts prompts;
     FakeView view;
+    FakeStatusWindow status;
     printing::SimPrinter printer;
     FakeClock clock;
-    Editor editor{prompts, view, printer, clock};
+    Editor editor{prompts, view, status, printer, clock};
 
     // `start` false leaves the start-up to the test, so it can set the printer up first.
     explicit EditorFixture(bool start = true) {

@@ -45,7 +45,7 @@ TEST(SegmentGrid, RangeChecksChangeNothing) {
     }
     EXPECT_FALSE(g.SetCheck(2, true));
     EXPECT_FALSE(g.DeleteItem(2));
-    EXPECT_EQ(g.SetHeaderCheckState(10, 2), 0);
+    EXPECT_EQ(g.SetHeaderCheckState(10, kHeaderCheckTicked), 0);
     EXPECT_EQ(g.GetHeaderCheckState(10), -1);
     EXPECT_EQ(g.GetHeaderCheckState(-1), -1);
     EXPECT_TRUE(r.log.empty());
@@ -53,8 +53,8 @@ TEST(SegmentGrid, RangeChecksChangeNothing) {
 
     EXPECT_EQ(g.SetCellText(1, COL_SCALE, "50%"), 1);
     EXPECT_EQ(g.GetItemText(1, COL_SCALE), "50%");
-    EXPECT_EQ(g.SetHeaderCheckState(COL_CHECK, 2), 1);
-    EXPECT_EQ(g.GetHeaderCheckState(COL_CHECK), 2);
+    EXPECT_EQ(g.SetHeaderCheckState(COL_CHECK, kHeaderCheckTicked), 1);
+    EXPECT_EQ(g.GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
 }
 
 TEST(SegmentGrid, RowsMoveWithTheirCells) {
@@ -97,7 +97,7 @@ TEST(SegmentGrid, NotificationsAndBatches) {
         g.SetCellText(2, COL_TEXT, "C");
     }
     g.SelectRow(2, true);
-    g.SetHeaderCheckState(0, 1);
+    g.SetHeaderCheckState(0, kHeaderCheckClear);
     g.DeleteAllItems();
     EXPECT_EQ(r.log,
               (Log{"ins 0..0", "ins end", "ins 1..1", "ins end", "cells 0..0 3..3",

@@ -42,6 +42,26 @@ TEST(FileNames, KindIsTheLastLetter) {
     EXPECT_EQ(file_kind_for_path(""), FileKind::Project);
 }
 
+// Whether a name is a job file at all decides between opening and importing it; the open command
+// must then read it as the same kind.
+TEST(FileNames, AJobFileIsToldByItsExtension) {
+    const struct {
+        const char* path;
+        std::optional<FileKind> kind;
+    } cases[] = {
+        {"/A/job.qvk", FileKind::Project}, {"/A/job.QvK", FileKind::Project},
+        {"/A/job.QVU", FileKind::Udisk},   {".qvu", FileKind::Udisk},
+        {"/A/menu", std::nullopt},         {"/A/qvu", std::nullopt},
+        {"/A/job.qvu.csv", std::nullopt},  {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(job_file_kind(c.path), c.kind) << c.path;
+        if (c.kind) {
+            EXPECT_EQ(file_kind_for_path(c.path), *c.kind) << c.path;
+        }
+    }
+}
+
 TEST(FileNames, SavingIntoAFolderWithCapitalsKeepsTheFolder) {
     ScratchDir dir;
     fs::create_directory(dir.path() / "MyJobs");

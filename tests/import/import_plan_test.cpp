@@ -494,6 +494,37 @@ TEST(ImportPlan, RowsNotImportedSayWhy) {
               got);
 }
 
+// The command line lists where reading ended in the dialog's words, and only when rows went unread.
+TEST(ImportPlan, RowsNotImportedEndInTheDialogsWords) {
+    struct Case {
+        ReadEnd end;
+        int end_row, sheet_rows;
+        std::vector<std::string> said;
+    } cases[] = {
+        {ReadEnd::SheetEnd, 0, 7, {}},
+        {ReadEnd::BlankRow, 4, 7, {"第4行：空行结束", "第5-7行：在空行之后，未读"}},
+        {ReadEnd::BlankRow, 7, 7, {"第7行：空行结束"}},
+        {ReadEnd::JobFull, 800, 900, {"第800行：超出最大打印量，其后各行未导入"}},
+        {ReadEnd::JobFull, 900, 900, {}},
+        {ReadEnd::LastRow, 1001, 1200, {"第1001行：已到最大行数，其后各行未导入"}},
+        {ReadEnd::RowsCut, 1100, 1100, {"第1100行以下还有内容，未读入"}},
+    };
+    for (const Case& c : cases) {
+        ImportPlan plan;
+        plan.end = c.end;
+        plan.end_row = c.end_row;
+        plan.sheet_rows = c.sheet_rows;
+        std::vector<std::string> got;
+        for (const std::string& line : rows_not_imported(plan)) {
+            got.push_back(text::gbk_to_utf8(line));
+        }
+        EXPECT_EQ(c.said, got) << c.end_row;
+        if (!got.empty()) {
+            EXPECT_EQ(got.front(), text::gbk_to_utf8(read_end_text(plan)));
+        }
+    }
+}
+
 TEST(ImportSession, SummaryTellsWhatTheGridKeeps) {
     std::string csv;
     for (int i = 1; i <= 12; ++i) {

@@ -12,6 +12,11 @@ namespace {
 
 using model::SegmentNode;
 using Bytes = std::vector<std::uint8_t>;
+using Status = SendResult::Status;
+
+SendResult Sent(int records) {
+    return {Status::Sent, records};
+}
 
 // A list of records with the given text lengths, owned by the fixture.
 class JobTest : public ::testing::Test {
@@ -26,7 +31,7 @@ class JobTest : public ::testing::Test {
         }
         return head;
     }
-    int Send(int start = 0) {
+    SendResult Send(int start = 0) {
         return send_job(layout::stored_job(settings, head), start,
                         [this](const std::uint8_t* b, std::size_t n) {
                             transfers.emplace_back(b, b + n);
@@ -65,7 +70,7 @@ TEST_F(JobTest, WorkedExampleByteForByte) {
         0x45};
     ASSERT_EQ(expected.size(), 67u);
     EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, 67);
-    EXPECT_EQ(Send(), 1);
+    EXPECT_EQ(Send(), Sent(1));
     ASSERT_EQ(transfers.size(), 2u);
     EXPECT_EQ(transfers[0], expected);
     EXPECT_TRUE(transfers[1].empty());
@@ -95,7 +100,7 @@ TEST_F(JobTest, TransferSplits) {
         list_.clear();
         head = nullptr;
         Make(c.lengths);
-        EXPECT_EQ(Send(), static_cast<int>(c.lengths.size()));
+        EXPECT_EQ(Send(), Sent(static_cast<int>(c.lengths.size())));
         EXPECT_EQ(Sizes(), c.sizes);
         EXPECT_EQ(text::get_be16(transfers[0].data() + 2), c.total);
         EXPECT_EQ(transfers[c.sizes.size() - 2].back(), 'E');
@@ -107,9 +112,10 @@ TEST_F(JobTest, LargestJobIsSentAndOneByteMoreRefused) {
     struct Case {
         std::vector<int> tail;
         int size;
-        int result;
+        SendResult result;
     };
-    const Case cases[] = {{{48, 1, 1}, 61440, 586}, {{49, 1, 1}, 61441, kSendTooLarge}};
+    const Case cases[] = {{{48, 1, 1}, 61440, Sent(586)},
+                          {{49, 1, 1}, 61441, {Status::TooLarge, 0}}};
     for (const auto& c : cases) {
         transfers.clear();
         list_.clear();
@@ -119,7 +125,7 @@ TEST_F(JobTest, LargestJobIsSentAndOneByteMoreRefused) {
         Make(lengths);
         EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, c.size);
         EXPECT_EQ(Send(), c.result);
-        if (c.result == kSendTooLarge) {
+        if (c.result.status == Status::TooLarge) {
             EXPECT_TRUE(transfers.empty());
         } else {
             std::size_t sum = 0;
@@ -147,14 +153,14 @@ TEST_F(JobTest, NothingPrintable) {
             n->enabled = 0;
         }
         EXPECT_EQ(layout::stored_job(settings, head).stream_bytes, 10);
-        EXPECT_EQ(Send(), kSendNothing);
+        EXPECT_EQ(Send(), (SendResult{Status::Nothing, 0}));
         EXPECT_TRUE(transfers.empty());
     }
 }
 
 TEST_F(JobTest, SkippedRecordsAreStillCounted) {
     Make({3, 0, 4});
-    EXPECT_EQ(Send(), 3);
+    EXPECT_EQ(Send(), Sent(3));
     EXPECT_EQ(Sizes(), (std::vector<std::size_t>{9 + 58 + 59 + 1, 0}));
 }
 
@@ -170,7 +176,7 @@ TEST_F(JobTest, RefusedTransferStopsTheJob) {
         head = nullptr;
         Make(std::vector<int>(100, 50));
         refuse_from = c.refuse_from;
-        EXPECT_EQ(Send(), kSendFailed);
+        EXPECT_EQ(Send(), (SendResult{Status::Failed, 0}));
         EXPECT_EQ(transfers.size(), c.attempted);
     }
 }

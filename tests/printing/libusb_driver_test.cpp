@@ -163,12 +163,14 @@ TEST(LibusbDriverTest, PrinterUnpluggedBetweenTwoTransfersStopsTheJob) {
     FakeClock clock;
     CSerialPort sim_link(sim, clock);
     ASSERT_TRUE(sim_link.open());
-    ASSERT_EQ(sim_link.send_job(layout::stored_job(settings, head), 0), 100);
+    ASSERT_EQ(sim_link.send_job(layout::stored_job(settings, head), 0),
+              (SendResult{SendResult::Status::Sent, 100}));
     ASSERT_GT(sim.transfers().size(), 2u);
 
     ASSERT_TRUE(bench.link.open());
     bench.device.unplug_after(1);
-    EXPECT_EQ(bench.link.send_job(layout::stored_job(settings, head), 0), kSendFailed);
+    EXPECT_EQ(bench.link.send_job(layout::stored_job(settings, head), 0).status,
+              SendResult::Status::Failed);
     EXPECT_EQ(bench.device.out_transfers(), std::vector<Bytes>{sim.transfers()[0]});
     EXPECT_FALSE(bench.link.write_transfer(nullptr, 0));
     bench.link.close();

@@ -188,7 +188,8 @@ TEST_F(LinkJobTest, JobArrivesWholeAndEndsAtTheEmptyTransfer) {
     Make(100);
     OpenQuietly();
     const int size = layout::stored_job(settings, head).stream_bytes;
-    EXPECT_EQ(link.send_job(layout::stored_job(settings, head), 0), 100);
+    EXPECT_EQ(link.send_job(layout::stored_job(settings, head), 0),
+              (SendResult{SendResult::Status::Sent, 100}));
     ASSERT_EQ(printer.jobs().size(), 1u);
     EXPECT_EQ(static_cast<int>(printer.jobs()[0].size()), size);
     EXPECT_EQ(printer.jobs()[0][0], 0x02);
@@ -203,7 +204,8 @@ TEST_F(LinkJobTest, RefusedTransferStopsTheJob) {
     Make(100);
     OpenQuietly();
     printer.behaviour.refuse_write = 2;
-    EXPECT_EQ(link.send_job(layout::stored_job(settings, head), 0), kSendFailed);
+    EXPECT_EQ(link.send_job(layout::stored_job(settings, head), 0).status,
+              SendResult::Status::Failed);
     // Nothing follows the refused transfer, not even the empty one.
     EXPECT_EQ(NewCalls().size(), 2u);
     EXPECT_TRUE(printer.jobs().empty());
@@ -214,7 +216,8 @@ TEST_F(LinkJobTest, RefusedTransferStopsTheJob) {
 TEST_F(LinkJobTest, CaptureWritesEachJobAndTransferToItsFile) {
     Make(1);
     OpenQuietly();
-    ASSERT_EQ(link.send_job(layout::stored_job(settings, head), 0), 1);
+    ASSERT_EQ(link.send_job(layout::stored_job(settings, head), 0),
+              (SendResult{SendResult::Status::Sent, 1}));
     ASSERT_TRUE(link.send_command(true));
     const auto dir = std::filesystem::path(::testing::TempDir()) / "sim_capture";
     std::filesystem::remove_all(dir);

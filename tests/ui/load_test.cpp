@@ -133,7 +133,7 @@ class LoadTest : public QObject {
 
         // Every other row ticked, from the first: those go.
         testing::ClickHeader(grid, COL_CHECK);
-        QCOMPARE(grid->GetHeaderCheckState(COL_CHECK), 1);
+        QCOMPARE(grid->GetHeaderCheckState(COL_CHECK), kHeaderCheckClear);
         for (int row = 0; row < kRows; row += 2) {
             const QModelIndex check = grid->model()->index(row, COL_CHECK);
             grid->scrollTo(check);

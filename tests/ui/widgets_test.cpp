@@ -60,9 +60,9 @@ class WidgetsTest : public QObject {
     // Column 0's box: outline, tick and face as painted, for each header state.
     void headerPaintsTheCheckBox_data() {
         QTest::addColumn<int>("state");
-        QTest::newRow("ticked") << 2;
-        QTest::newRow("clear") << 1;
-        QTest::newRow("none") << 0;
+        QTest::newRow("ticked") << editor::kHeaderCheckTicked;
+        QTest::newRow("clear") << editor::kHeaderCheckClear;
+        QTest::newRow("none") << editor::kHeaderCheckNone;
     }
     void headerPaintsTheCheckBox() {
         QFETCH(int, state);
@@ -73,16 +73,17 @@ class WidgetsTest : public QObject {
         const int left = GridHeader::kMargin;
         const int top = (h->height() - GridHeader::kBoxSize) / 2;
         const QColor outline(51, 102, 153), tick(51, 153, 51);
-        QCOMPARE(img.pixelColor(left, top + 6) == outline, state != 0);
-        QCOMPARE(img.pixelColor(left + 12, top + 6) == outline, state != 0);
-        QCOMPARE(img.pixelColor(left + 9, top + 3) == tick, state == 2);
-        QCOMPARE(img.pixelColor(left + 5, top + 9) == tick, state == 2);
-        QCOMPARE(img.pixelColor(left + 3, top + 7) == tick, state == 2);
-        QCOMPARE(img.pixelColor(left + 9, top + 5) == tick, state == 2);
+        QCOMPARE(img.pixelColor(left, top + 6) == outline, state != editor::kHeaderCheckNone);
+        QCOMPARE(img.pixelColor(left + 12, top + 6) == outline, state != editor::kHeaderCheckNone);
+        QCOMPARE(img.pixelColor(left + 9, top + 3) == tick, state == editor::kHeaderCheckTicked);
+        QCOMPARE(img.pixelColor(left + 5, top + 9) == tick, state == editor::kHeaderCheckTicked);
+        QCOMPARE(img.pixelColor(left + 3, top + 7) == tick, state == editor::kHeaderCheckTicked);
+        QCOMPARE(img.pixelColor(left + 9, top + 5) == tick, state == editor::kHeaderCheckTicked);
         QCOMPARE(img.pixelColor(left + 9, top + 6) == tick, false);
         // Face: the grid's background, beyond the last column too.
         QCOMPARE(img.pixelColor(img.width() - 3, h->height() / 2), kWindowColor);
-        QCOMPARE(img.pixelColor(left + 1, top + 1) == kWindowColor, state == 0);
+        QCOMPARE(img.pixelColor(left + 1, top + 1) == kWindowColor,
+                 state == editor::kHeaderCheckNone);
     }
 
     void statusWindowAnswers() {

@@ -79,7 +79,7 @@ class WindowTest : public QObject {
                  int(Qt::Checked));
         QCOMPARE(w->Cell(0, COL_CURRENT), QStringLiteral("★"));
         QCOMPARE(w->Cell(0, COL_NUMBER), QStringLiteral("1"));
-        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), 2);
+        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
         QCOMPARE(w->grid()->columnWidth(COL_TEXT), 264);
         QCOMPARE(w->grid()->columnWidth(COL_CHECK), 20);
 
@@ -581,22 +581,22 @@ class WindowTest : public QObject {
         AddRows(2);
         editor::testing::Grid(w->editor()).SetCheck(1, false);
         ClickHeader(COL_CHECK);
-        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), 1);
+        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), kHeaderCheckClear);
         for (int r = 0; r < 3; ++r) {
             QVERIFY(!w->editor().grid().GetCheck(r));
         }
         ClickHeader(COL_CHECK);
-        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), 2);
+        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
         for (int r = 0; r < 3; ++r) {
             QVERIFY(w->editor().grid().GetCheck(r));
         }
         ClickHeader(COL_TEXT);
-        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), 2);
+        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
         // A double click is two clicks: the state comes back.
         QHeaderView* h = w->grid()->horizontalHeader();
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
                            QPoint(h->sectionViewportPosition(COL_CHECK) + 8, h->height() / 2));
-        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), 2);
+        QCOMPARE(w->grid()->GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
         QCOMPARE(w->grid()->columnWidth(COL_CHECK), 20);
     }
 

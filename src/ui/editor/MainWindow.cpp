@@ -227,7 +227,7 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     prompts_ = prompts;
     // The one place the editor is made.
     editor_ = std::make_unique<editor::Editor>(
-        *prompts_, *this, driver, clock != nullptr ? *clock : printing::system_clock());
+        *prompts_, *this, *this, driver, clock != nullptr ? *clock : printing::system_clock());
     // Hidden until a print shows it; a window of its own, not owned by this one.
     status_window_ = std::make_unique<StatusWindow>();
 
@@ -508,9 +508,32 @@ void MainWindow::SetTabOrder() {
     // The order of the screen, top to bottom and left to right: the job's settings along the top
     // (打印份数 last among them), the segment panel down the left, then the grid. Hidden and
     // disabled controls are skipped by the focus chain itself.
+    constexpr auto of = [](Control c) { return static_cast<int>(c); };
     static constexpr int kOrder[] = {
-        1004, 1005, 1016, 1007, 1024, 1026, 1032, 1039, 1040, 1027, 1028, 1019,
-        1030, 1020, 1031, 1010, 1011, 1006, 1025, 1033, 1022, 1021, 1023, 1017,
+        of(Control::Material),
+        of(Control::MaterialParam),
+        of(Control::Cut),
+        of(Control::Spacing),
+        of(Control::Arrangement),
+        of(Control::Density),
+        of(Control::CopiesEdit),
+        of(Control::CurrentOnly),
+        of(Control::CurrentAndBelow),
+        of(Control::AutoLength),
+        of(Control::FixedLength),
+        of(Control::LengthEdit),
+        of(Control::SetLength),
+        of(Control::RepeatEdit),
+        IDC_SET_REPEAT,
+        of(Control::FontSize),
+        of(Control::Scale),
+        of(Control::Decoration),
+        of(Control::Direction),
+        IDC_SERIAL,
+        of(Control::LocalFont),
+        of(Control::ExternalFont),
+        IDC_FONT_LIBRARY,
+        IDC_GRID,
     };
     QWidget* previous = nullptr;
     for (int id : kOrder) {
@@ -770,6 +793,8 @@ void MainWindow::ShowSegments(const layout::CompiledJob& job) {
     }
 }
 
+// ---- StatusWindowPort ----
+
 void MainWindow::SetStatusText(std::string_view text) {
     status_window_->SetStatusText(FromGbk(text));
 }
@@ -802,14 +827,6 @@ bool MainWindow::StatusExists() {
 
 void MainWindow::ShowContinueCancel(bool show) {
     status_window_->ShowContinueCancel(show);
-}
-
-void MainWindow::ShowCancelOnly(bool show) {
-    status_window_->ShowCancelOnly(show);
-}
-
-int MainWindow::GetAnswer() {
-    return status_window_->GetAnswer();
 }
 
 // ---- GridParent ----

@@ -56,7 +56,10 @@ enum OtherControl {
     IDC_BOTTOM_STRIP = 1035,
 };
 
-class MainWindow : public QDialog, public editor::EditorView, public GridParent {
+class MainWindow : public QDialog,
+                   public editor::EditorView,
+                   public editor::StatusWindowPort,
+                   public GridParent {
     Q_OBJECT
   public:
     // Template sizes: one dialog unit is 1.5 pixels with the 12-pixel dialog font.
@@ -95,14 +98,14 @@ class MainWindow : public QDialog, public editor::EditorView, public GridParent 
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
     void ShowSegments(const layout::CompiledJob& job) override;
+
+    // StatusWindowPort
     void SetStatusText(std::string_view text) override;
     void ShowStatus() override;
     void HideStatus() override;
     void CloseStatus() override;
     bool StatusExists() override;
     void ShowContinueCancel(bool show) override;
-    void ShowCancelOnly(bool show) override;
-    int GetAnswer() override;
 
     // GridParent
     void GridRowClicked(int row, int column) override;

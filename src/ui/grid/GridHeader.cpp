@@ -86,15 +86,17 @@ void GridHeader::paintEvent(QPaintEvent* event) {
 }
 
 void GridHeader::DrawHeaderItem(QPainter& p, QRect rect, int section) {
-    const int state = grid_ != nullptr ? grid_->GetHeaderCheckState(section) : 0;
-    if ((state == 1 || state == 2) && rect.width() > 0) {
+    const int state =
+        grid_ != nullptr ? grid_->GetHeaderCheckState(section) : editor::kHeaderCheckNone;
+    if ((state == editor::kHeaderCheckClear || state == editor::kHeaderCheckTicked) &&
+        rect.width() > 0) {
         const int left = rect.left();
         const int top = rect.top() + (rect.height() - kBoxSize) / 2;
         p.fillRect(QRect(left, top, kBoxSize, kBoxSize),
                    QApplication::style()->standardPalette().color(QPalette::Base));
         p.setPen(QColor(51, 102, 153));
         p.drawRect(QRect(left, top, kBoxSize - 1, kBoxSize - 1));
-        if (state == 2) {
+        if (state == editor::kHeaderCheckTicked) {
             // Seven strokes of three pixels: the short arm down to the left, the long arm up.
             static constexpr int kDx[7] = {9, 8, 7, 6, 5, 4, 3};
             static constexpr int kDy[7] = {3, 4, 5, 6, 7, 6, 5};

@@ -33,9 +33,10 @@ struct PreviewHarness {
     PreviewStrip strip;
     editor::testing::FakePrompts prompts;
     StripView view;
+    editor::testing::FakeStatusWindow status;
     printing::SimPrinter printer;
     editor::testing::FakeClock clock;
-    editor::Editor editor{prompts, view, printer, clock};
+    editor::Editor editor{prompts, view, status, printer, clock};
 
     explicit PreviewHarness(QSize size = QSize(1000, 80)) {
         view.strip = &strip;
