@@ -125,7 +125,7 @@ void Editor::AnnounceControls(const Controls* before) {
     }
 }
 
-Editor::ControlsWatch::ControlsWatch(Editor& e) : e_(e) {
+Editor::ControlsWatch::ControlsWatch(Editor& e) : e_(e), batch_(e.job_.grid()) {
     if (e_.watch_depth_++ == 0) {
         e_.controls_before_ = e_.controls_;
     }

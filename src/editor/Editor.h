@@ -261,6 +261,9 @@ class Editor {
 
       private:
         Editor& e_;
+        // The command's cell changes reach the view as one, the attribute cells shown at its end
+        // among them.
+        SegmentGrid::Batch batch_;
     };
     int watch_depth_ = 0;
     Controls controls_before_;

@@ -162,26 +162,36 @@ int Job::AppendRows(model::SegmentList&& read) {
     return first;
 }
 
-void Job::Restore(SegmentGrid::Contents contents, std::vector<model::SegmentNode> records) {
-    records_.clear();
-    for (const model::SegmentNode& r : records) {
-        records_.push_back_copy(r);
+void Job::Restore(std::span<const StoredRow> rows) {
+    const int count = static_cast<int>(rows.size());
+    SegmentGrid::Batch batch(grid_);
+    const int kept = std::min(size(), count);
+    while (size() > count) {
+        EraseRow(size() - 1);
     }
-    // The attribute cells as the records give them, before the rows go to the grid: a row that
-    // shows what it showed when it was taken keeps its version.
-    const model::SegmentNode* record = records_.head();
-    for (std::size_t i = 0; i < contents.rows.size() && record != nullptr;
-         ++i, record = record->next) {
+    while (size() < count) {
+        const int row = size();
+        records_.push_back_copy(*rows[static_cast<std::size_t>(row)].record);
+        grid_.InsertItem(row);
+        // A version no step holds: the row is restored below.
+        grid_.TouchRow(row);
+    }
+    renumber_from_ = std::min(renumber_from_, kept);
+    if (star_row_ >= count) {
+        star_row_ = kNoStar;
+    }
+    model::SegmentNode* record = records_.head();
+    for (int row = 0; row < count && record != nullptr; ++row, record = record->next) {
+        const StoredRow& r = rows[static_cast<std::size_t>(row)];
+        if (grid_.RowVersion(row) == r.version) {
+            continue;
+        }
+        model::SegmentList::assign_fields(*record, *r.record);
+        grid_.RestoreRow(row, r.checked, r.line1, r.line2, r.version);
         for (const int column : kAttributeColumns) {
-            contents.rows[i].cells[static_cast<std::size_t>(column)] =
-                AttributeCell(*record, column);
+            grid_.SetCellText(row, column, AttributeCell(*record, column));
         }
     }
-    grid_.SetContents(std::move(contents));
-    renumber_from_ = 0;
-    star_row_ = kStarUnknown;
-    changed_from_ = 0;
-    changed_to_ = -1;
 }
 
 std::vector<layout::RowSource> Job::Sources() const {

@@ -5,6 +5,8 @@
 // version alone) and shows the row's attribute cells again from the record.
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +53,18 @@ class Job {
     void Clear();
     // Appends the records of `read` and an empty row for each; answers the first row appended.
     int AppendRows(model::SegmentList&& read);
-    // The rows and records of an undo step: each grid row's ticks and text cells, and its record.
-    // The attribute cells are shown from the records.
-    void Restore(SegmentGrid::Contents contents, std::vector<model::SegmentNode> records);
+    // A row as an undo step holds it.
+    struct StoredRow {
+        std::uint64_t version = 0;
+        bool checked = false;
+        std::string_view line1, line2;
+        const model::SegmentNode* record = nullptr;
+    };
+    // Brings the job back to the rows of an undo step. A row that still has the version it had
+    // then is the same row and stays as it is; the others take the step's tick, text cells and
+    // record, and show the record's attribute cells. Undoing a change to a few rows of a long
+    // job touches those rows alone.
+    void Restore(std::span<const StoredRow> rows);
 
     // Every row as compilation reads it: the two lines, the tick and the row's record.
     std::vector<layout::RowSource> Sources() const;

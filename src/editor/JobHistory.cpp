@@ -44,7 +44,10 @@ JobSnapshot JobHistory::Take(const Job& job, EditorState state) {
         std::min(grid.rows().size(), static_cast<std::size_t>(job.records().size()));
     s.row_count = count;
     s.chunks.reserve((count + kChunkRows - 1) / kChunkRows);
-    const SegmentNode* n = job.records().head();
+    // The record of the next run to copy, found only when a run is copied: a step that shares
+    // every run but the last reads no record before it.
+    const SegmentNode* n = nullptr;
+    std::size_t n_row = 0;
     for (std::size_t first = 0, c = 0; first < count; first += kChunkRows, ++c) {
         const std::size_t size = std::min(kChunkRows, count - first);
         const std::uint64_t* versions = grid.RowVersions().data() + first;
@@ -54,11 +57,16 @@ JobSnapshot JobHistory::Take(const Job& job, EditorState state) {
         if (old != nullptr && old->size() == size &&
             std::equal(versions, versions + size, old->versions.begin())) {
             s.chunks.push_back(last_chunks_[c]);
-            for (std::size_t k = 0; k < size; ++k) {
-                n = n->next;
-            }
             continue;
         }
+        if (n == nullptr) {
+            n = job.records().at(static_cast<int>(first));
+        } else {
+            for (; n_row < first; ++n_row) {
+                n = n->next;
+            }
+        }
+        n_row = first + size;
         auto chunk = std::make_shared<RowChunk>();
         chunk->versions.assign(versions, versions + size);
         chunk->records.reserve(size);
@@ -106,28 +114,17 @@ bool JobHistory::SameAsNow(const JobSnapshot& s, const Job& job, const EditorSta
 }
 
 EditorState JobHistory::Restore(JobSnapshot s, Job& job) {
-    SegmentGrid::Contents contents;
-    std::vector<SegmentNode> records;
-    contents.rows.reserve(s.row_count);
-    contents.versions.reserve(s.row_count);
-    records.reserve(s.row_count);
+    std::vector<Job::StoredRow> rows;
+    rows.reserve(s.row_count);
     for (const std::shared_ptr<const RowChunk>& chunk : s.chunks) {
         for (std::size_t k = 0; k < chunk->size(); ++k) {
             const UserRow& u = chunk->rows[k];
-            SegmentGrid::Row row;
-            row.checked = u.checked;
-            row.cells[COL_TEXT] = u.line1;
-            row.cells[COL_TEXT2] = u.line2;
-            contents.rows.push_back(std::move(row));
-            contents.versions.push_back(chunk->versions[k]);
-            records.push_back(chunk->records[k]);
+            rows.push_back({chunk->versions[k], u.checked, u.line1, u.line2, &chunk->records[k]});
         }
     }
-    contents.header_states = s.header_states;
-    contents.current_row = s.grid_row;
-    contents.current_column = s.grid_column;
+    job.Restore(rows);
+    job.grid().RestoreState(s.header_states, s.grid_row, s.grid_column);
     last_chunks_ = std::move(s.chunks);
-    job.Restore(std::move(contents), std::move(records));
     return std::move(s.state);
 }
 

@@ -152,6 +152,32 @@ void SegmentGrid::Flush() {
     }
 }
 
+void SegmentGrid::RestoreRow(int row, bool checked, std::string_view line1, std::string_view line2,
+                             std::uint64_t version) {
+    if (!RowInRange(row)) {
+        return;
+    }
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    r.checked = checked;
+    r.cells[COL_TEXT].assign(line1);
+    r.cells[COL_TEXT2].assign(line2);
+    versions_[static_cast<std::size_t>(row)] = version;
+    CellChanged(row, COL_CHECK);
+    CellChanged(row, COL_TEXT2);
+}
+
+void SegmentGrid::RestoreState(const std::array<int, kGridColumns>& header_states, int current_row,
+                               int current_column) {
+    header_states_ = header_states;
+    cur_col_ = current_column;
+    cur_row_ = current_row;
+    if (listener_ != nullptr) {
+        Flush();
+        listener_->HeaderCheckStateChanged(COL_CHECK);
+        listener_->CurrentRowChanged(cur_row_, true);
+    }
+}
+
 void SegmentGrid::SetContents(Contents contents) {
     Flush();
     // Only the rows that come or go are announced as such, so the view keeps its scroll position;

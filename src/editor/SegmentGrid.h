@@ -117,6 +117,13 @@ class SegmentGrid {
     };
     // Replaces every row; the listener hears the rows go and come back.
     void SetContents(Contents contents);
+    // Row `row` takes back the tick, the text cells and the version an undo step held; its other
+    // cells are the caller's to show.
+    void RestoreRow(int row, bool checked, std::string_view line1, std::string_view line2,
+                    std::uint64_t version);
+    // The header's check states and the grid's current cell, as an undo step held them.
+    void RestoreState(const std::array<int, kGridColumns>& header_states, int current_row,
+                      int current_column);
     const std::vector<Row>& rows() const { return rows_; }
     // A number that changes whenever the row's text cells, check box or record (TouchRow) change,
     // and is never given to other contents: two rows with the same version hold the same text,
