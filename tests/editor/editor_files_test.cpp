@@ -18,15 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("qvprt-editor-files-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Jobs");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "Jobs"); }
 
     static Bytes Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -38,7 +30,8 @@ class FilesTest : public ::testing::Test {
         return (dir / "Jobs" / name).string();
     }
 
-    fs::path dir;
+    testing::TestFolder folder{"qvprt-editor-files-"};
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(FilesTest, SaveRightAfterStartUp) {

@@ -33,15 +33,6 @@ std::string Row(int r, const std::string& cells) {
 
 class ImportTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("qvprt-import-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;
@@ -79,7 +70,8 @@ class ImportTest : public ::testing::Test {
         return v;
     }
 
-    fs::path dir;
+    testing::TestFolder folder{"qvprt-import-"};
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(ImportTest, WorkbookWritesOverTheRowsAndLeavesTheOthers) {

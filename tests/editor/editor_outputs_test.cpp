@@ -23,16 +23,6 @@ constexpr std::string_view kSymbolPrinter = "\xa1\xb5";
 
 class OutputsTest : public ::testing::Test, public EditorFixture {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("qvprt-editor-outputs-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     model::SegmentNode& Record(int i) { return *testing::Records(editor).at(i); }
     void Type(int row, int column, const std::string& text) {
         editor.OnRowClicked(row, column);
@@ -52,7 +42,8 @@ class OutputsTest : public ::testing::Test, public EditorFixture {
                            }) != bytes.end();
     }
 
-    fs::path dir;
+    testing::TestFolder folder{"qvprt-editor-outputs-"};
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(OutputsTest, RefusedEditAfterAPrintKeepsTheSymbol) {

@@ -3,10 +3,13 @@
 // expectations) and every question and file chooser is answered from a script.
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/Editor.h"
 #include "editor/editor_access.h"
@@ -17,6 +20,29 @@
 #include "text/gbk.h"
 
 namespace qvprt::editor::testing {
+
+// A folder of the running test's own in the system's temporary folder, made empty and removed
+// again when the test ends.
+class TestFolder {
+  public:
+    explicit TestFolder(const std::string& prefix)
+        : path_(std::filesystem::temp_directory_path() /
+                (prefix + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
 
 struct Shown {
     std::string text;     // UTF-8
