@@ -309,7 +309,7 @@ class Editor {
         const model::SegmentNode* record = nullptr;
     };
     model::SegmentNode* ImportTarget(int row, ImportCursor& cursor);
-    void write_import_row(model::SegmentNode& n, int index, const std::string& line1,
+    void WriteImportedRow(model::SegmentNode& n, int index, const std::string& line1,
                           const std::string& line2, int repeat);
     // A written row's record fitted as a typed one is: the font library's scaling, the automatic
     // font size of a fixed length, the measure.

@@ -39,7 +39,7 @@ SegmentNode* Editor::ImportTarget(int row, ImportCursor& cursor) {
     return &job_.Edit(index, *cursor.record);
 }
 
-void Editor::write_import_row(SegmentNode& n, int index, const std::string& line1,
+void Editor::WriteImportedRow(SegmentNode& n, int index, const std::string& line1,
                               const std::string& line2, int repeat) {
     grid_.SetCellText(index, COL_TEXT, line1);
     grid_.SetCellText(index, COL_TEXT2, line2);
@@ -103,7 +103,7 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
             const std::string old_line1 = grid_.GetItemText(index, COL_TEXT);
             const std::string old_line2 = grid_.GetItemText(index, COL_TEXT2);
             const bool existed = index < rows_before;
-            write_import_row(*n, index, m.line1, m.line2, m.repeat);
+            WriteImportedRow(*n, index, m.line1, m.line2, m.repeat);
             job_bytes += job_.RowBytes(index) - old_bytes;
             if (printing::job_full_for_editing(job_bytes)) {
                 if (existed) {
