@@ -207,10 +207,7 @@ std::vector<layout::RowSource> Job::Sources() const {
 
 namespace {
 int TickedRecordBytes(bool ticked, const model::SegmentNode& record) {
-    if (!ticked || record.text_length == 0) {
-        return 0;
-    }
-    return static_cast<int>(model::kStreamRecordBytes) + record.text_length;
+    return model::stream_record_bytes(ticked, record.text_length);
 }
 }  // namespace
 

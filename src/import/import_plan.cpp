@@ -413,17 +413,14 @@ class Planner {
                 ++plan_.overlong;
                 m.grid_row = replace ? 0 : target;
             } else {
-                const int stored =
-                    static_cast<int>(t1.gbk.size() + (t2.gbk.empty() ? 0 : 1 + t2.gbk.size()));
+                const std::size_t stored = model::joined_length(t1.gbk, t2.gbk);
                 const bool existed = !replace && target <= existing_;
                 const std::size_t i = static_cast<std::size_t>(target - 1);
                 const int old_bytes = existed ? grid_.row_bytes[i] : 0;
                 const bool enabled = existed && i < grid_.row_enabled.size()
                                          ? grid_.row_enabled[i] != 0
                                          : grid_.new_row_enabled;
-                const int new_bytes = enabled && stored > 0
-                                          ? static_cast<int>(model::kStreamRecordBytes) + stored
-                                          : 0;
+                const int new_bytes = model::stream_record_bytes(enabled, stored);
                 const int bytes = job_bytes_ - old_bytes + new_bytes;
                 if (printing::job_full_for_editing(bytes)) {
                     m.status = MarkerStatus::JobFull;

@@ -162,8 +162,7 @@ int import_repeat(std::string_view text) {
 }
 
 bool fits_one_record(std::string_view line1, std::string_view line2) {
-    const std::size_t stored = line1.size() + (line2.empty() ? 0 : 1 + line2.size());
-    return model::fit_text(stored).fits();
+    return model::fit_text(model::joined_length(line1, line2)).fits();
 }
 
 namespace {

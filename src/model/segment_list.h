@@ -166,6 +166,10 @@ std::uint8_t printer_wide_chars(const SegmentNode& n);
 
 // Line 1, and when line 2 is not empty the line break and line 2.
 std::string join_lines(std::string_view line1, std::string_view line2);
+// The bytes the two lines take as a record stores them (join_lines' length).
+inline std::size_t joined_length(std::string_view line1, std::string_view line2) {
+    return line1.size() + (line2.empty() ? 0 : 1 + line2.size());
+}
 // The same into `out`, whose buffer a caller joining many rows keeps.
 void join_lines(std::string& out, std::string_view line1, std::string_view line2);
 // The stored text (its first text_length bytes).

@@ -109,9 +109,13 @@ inline constexpr std::size_t kStreamRecordMaxBytes =
 // A header and the closing byte: the shortest stream that means anything.
 inline constexpr std::size_t kStreamMinBytes = kStreamHeaderBytes + 1;
 
-// What a record adds to the stream: the fixed part and its text when it is printable, else nothing.
+// What a record with a text of `text_bytes` adds to the stream: the fixed part and its text when
+// it is ticked and holds any, else nothing.
+inline int stream_record_bytes(bool ticked, std::size_t text_bytes) {
+    return ticked && text_bytes != 0 ? static_cast<int>(kStreamRecordBytes + text_bytes) : 0;
+}
 inline int encoded_record_size(const SegmentNode& n) {
-    return is_printable(n) ? static_cast<int>(kStreamRecordBytes) + n.text_length : 0;
+    return stream_record_bytes(n.enabled != 0, n.text_length);
 }
 
 static_assert(kStreamHeaderBytes == 9 && kStreamRecordBytes == 55, "the printer reads these sizes");
