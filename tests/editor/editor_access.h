@@ -9,9 +9,8 @@ namespace qvprt::editor::testing {
 struct EditorAccess {
     // Records changed by a test outside any command still move their rows on, as Job::Edit does.
     static model::SegmentList& segments(Editor& e) { return e.job_.EditRecords(); }
-    static model::SegmentNode* current_segment(Editor& e) {
-        return e.current_segment_ != nullptr ? &e.EditCurrent() : nullptr;
-    }
+    // Only while a row is current (every started editor has one).
+    static model::SegmentNode* current_segment(Editor& e) { return &e.EditCurrent(); }
     static SegmentGrid& grid(Editor& e) { return e.grid_; }
     static model::JobSettings& settings(Editor& e) { return e.settings_; }
     static Controls& controls(Editor& e) { return e.controls_; }
