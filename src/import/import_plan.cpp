@@ -6,7 +6,6 @@
 #include "import/import_rows.h"
 #include "model/segment_list.h"
 #include "model/stream_layout.h"
-#include "printing/job_stream.h"
 #include "text/format.h"
 #include "text/gbk.h"
 
@@ -422,7 +421,7 @@ class Planner {
                                          : grid_.new_row_enabled;
                 const int new_bytes = model::stream_record_bytes(enabled, stored);
                 const int bytes = job_bytes_ - old_bytes + new_bytes;
-                if (printing::job_full_for_editing(bytes)) {
+                if (model::job_full_for_editing(bytes)) {
                     m.status = MarkerStatus::JobFull;
                     plan_.job_full = true;
                     End(ReadEnd::JobFull, r);

@@ -13,7 +13,7 @@
 
 namespace qvprt::printing {
 
-inline constexpr int kMaxJobBytes = 61440;
+using model::kMaxJobBytes;
 inline constexpr int kMaxTransferBytes = 4096;
 
 // How a job's sending ended, and how many records it walked when it was sent.
@@ -34,17 +34,8 @@ using TransferWriter = std::function<bool(const std::uint8_t* bytes, std::size_t
 
 using model::is_printable;
 
-// The editor refuses a change (a row, a text, an imported row) that brings the job to the limit
-// itself: it keeps one byte of room, as the printer's own editor does, so a job it lets through is
-// always one the sender takes.
-inline bool job_full_for_editing(int job_bytes) {
-    return job_bytes >= kMaxJobBytes;
-}
-// The sender refuses only a job past the limit: a job of exactly kMaxJobBytes fits the printer's
-// buffer (one loaded from a file may be that long).
-inline bool job_too_large_to_send(int job_bytes) {
-    return job_bytes > kMaxJobBytes;
-}
+using model::job_full_for_editing;
+using model::job_too_large_to_send;
 
 using model::encoded_record_size;
 
