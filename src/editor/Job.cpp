@@ -101,7 +101,7 @@ void Job::ShowAttributes() {
     Renumber();
     const int last = std::min(changed_to_, size() - 1);
     if (changed_from_ > last) {
-        changed_from_ = size();
+        changed_from_ = kNoneChanged;
         changed_to_ = -1;
         return;
     }
@@ -111,7 +111,7 @@ void Job::ShowAttributes() {
             grid_.SetCellText(row, column, AttributeCell(*record, column));
         }
     }
-    changed_from_ = size();
+    changed_from_ = kNoneChanged;
     changed_to_ = -1;
 }
 
@@ -147,7 +147,7 @@ void Job::Clear() {
     grid_.DeleteAllItems();
     renumber_from_ = 0;
     star_row_ = kNoStar;
-    changed_from_ = 0;
+    changed_from_ = kNoneChanged;
     changed_to_ = -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,7 +85,8 @@ class Job {
 
   private:
     // Rows whose attribute cells may be stale: [changed_from_, changed_to_], empty when from > to.
-    int changed_from_ = 0;
+    static constexpr int kNoneChanged = std::numeric_limits<int>::max();
+    int changed_from_ = kNoneChanged;
     int changed_to_ = -1;
     void MarkChanged(int row);
     void MarkAllChanged();
