@@ -391,7 +391,9 @@ class Planner {
             }
         }
         if (src_.more_rows) {
-            End(ReadEnd::RowsCut, count);
+            // The reader went through every row it keeps; when none of them from the first row
+            // on holds anything, the data it left lies below the last of them.
+            End(ReadEnd::RowsCut, count >= src_.first_row ? count : files::kMaxSheetRow);
         }
     }
 

@@ -554,6 +554,39 @@ TEST(ImportPlan, RowsBeyondWhatIsRead) {
     EXPECT_EQ(ReadEnd::RowsCut, p.end);
 }
 
+// Data only below the rows the reader keeps: the rows read are all empty, and the message names
+// the last of them, never a row 0 or one above the first row.
+TEST(ImportPlan, RowsCutBelowRowsWithoutContent) {
+    const struct {
+        std::vector<std::vector<std::string>> rows;
+        int first_row;
+        bool text_file;
+        int end_row;
+    } cases[] = {
+        {{}, 1, false, 2000},
+        {{}, 1, true, 2000},
+        {{{"title"}, {}, {}}, 5, false, 2000},
+        {{{"title"}, {}, {}}, 5, true, 2000},
+        {{{"a"}, {"b"}}, 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        Sheet s = SheetOf(c.rows);
+        s.more_rows = true;
+        ImportOptions o;
+        o.first_row = c.first_row;
+        const ImportPlan p = Plan(s, c.text_file, o);
+        EXPECT_EQ(ReadEnd::RowsCut, p.end) << c.first_row << c.text_file;
+        EXPECT_EQ(c.end_row, p.end_row) << c.first_row << c.text_file;
+    }
+
+    // 2,500 empty records and then one, as a text file gives them to the dialog.
+    const std::string csv = std::string(2500, '\n') + "W\n";
+    const ImportSession session("w.csv", std::vector<std::uint8_t>(csv.begin(), csv.end()), {},
+                                Grid(1));
+    ASSERT_TRUE(session.plan());
+    EXPECT_EQ("第2000行以下还有内容，未读入", text::gbk_to_utf8(read_end_text(*session.plan())));
+}
+
 TEST(ImportPlan, RowsNotImportedSayWhy) {
     Sheet s = SheetOf({{"title"},
                        {"a", "b"},
