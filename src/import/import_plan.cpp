@@ -204,8 +204,11 @@ LineText render(const Line& line, RowCells& cells) {
         }
         const CellView& v = cells.at(p.column);
         t.refused = t.refused || v.refused;
-        t.gbk += v.gbk;
-        t.utf8 += v.utf8;
+        // Most names of a long template are of empty columns.
+        if (!v.utf8.empty()) {
+            t.gbk += v.gbk;
+            t.utf8 += v.utf8;
+        }
     }
     if (t.refused) {
         t.gbk.clear();
