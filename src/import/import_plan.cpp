@@ -158,12 +158,19 @@ CellView view_of(const SheetCell& cell) {
     return v;
 }
 
-// A template with its fixed text already in both encodings.
-struct Piece {
-    int column = -1;
+// A template with its fixed text already in both encodings. The pieces stay small, as a long
+// template's tens of thousands of them are walked for every row.
+struct Fixed {
     std::string gbk, utf8;
 };
-using Line = std::vector<Piece>;
+struct Piece {
+    int column = -1;  // -1: fixed[text]
+    int text = -1;
+};
+struct Line {
+    std::vector<Piece> pieces;
+    std::vector<Fixed> fixed;
+};
 
 struct MarkerLines {
     Line line1, line2, repeat;
@@ -196,10 +203,11 @@ struct LineText {
 
 LineText render(const Line& line, RowCells& cells) {
     LineText t;
-    for (const Piece& p : line) {
+    for (const Piece& p : line.pieces) {
         if (p.column < 0) {
-            t.gbk += p.gbk;
-            t.utf8 += p.utf8;
+            const Fixed& f = line.fixed[static_cast<std::size_t>(p.text)];
+            t.gbk += f.gbk;
+            t.utf8 += f.utf8;
             continue;
         }
         const CellView& v = cells.at(p.column);
@@ -220,9 +228,9 @@ LineText render(const Line& line, RowCells& cells) {
 // count at all (its "2000-01-01" would read as 100 copies).
 int render_repeat(const Line& line, RowCells& cells) {
     std::string s;
-    for (const Piece& p : line) {
+    for (const Piece& p : line.pieces) {
         if (p.column < 0) {
-            s += p.utf8;
+            s += line.fixed[static_cast<std::size_t>(p.text)].utf8;
         } else if (const CellView& v = cells.at(p.column); !v.date) {
             s += v.utf8;
         }
@@ -261,15 +269,18 @@ std::optional<Line> compile(std::string_view source, int which, int marker, int 
         p.column = part.column;
         if (part.column < 0) {
             // Fixed text follows the cells' rules: no control character reaches a record.
-            p.utf8 = sanitize_cell_text(part.text);
-            text::EncodeResult r = text::utf8_to_gbk(p.utf8);
+            Fixed f;
+            f.utf8 = sanitize_cell_text(part.text);
+            text::EncodeResult r = text::utf8_to_gbk(f.utf8);
             if (!r.ok) {
                 return fail(text::gbk("字符" + text::code_point_name(r.refused) +
                                       "在GBK字符集中没有，无法打印"));
             }
-            p.gbk = std::move(r.bytes);
+            f.gbk = std::move(r.bytes);
+            p.text = static_cast<int>(line.fixed.size());
+            line.fixed.push_back(std::move(f));
         }
-        line.push_back(std::move(p));
+        line.pieces.push_back(p);
     }
     return line;
 }
@@ -277,10 +288,8 @@ std::optional<Line> compile(std::string_view source, int which, int marker, int 
 // Bytes a line's own text gives every marker, whatever the cells hold.
 std::size_t fixed_bytes(const Line& line) {
     std::size_t n = 0;
-    for (const Piece& p : line) {
-        if (p.column < 0) {
-            n += p.gbk.size();
-        }
+    for (const Fixed& f : line.fixed) {
+        n += f.gbk.size();
     }
     return n;
 }
@@ -335,7 +344,7 @@ class Planner {
         std::vector<bool> named(files::kMaxSheetColumns, false);
         for (const MarkerLines& m : lines_) {
             for (const Line* l : {&m.line1, &m.line2}) {
-                for (const Piece& p : *l) {
+                for (const Piece& p : l->pieces) {
                     if (p.column >= 0 && !named[static_cast<std::size_t>(p.column)]) {
                         named[static_cast<std::size_t>(p.column)] = true;
                         used_.push_back(p.column);
