@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 #include "import/import_session.h"
 #include "model/segment_list.h"
@@ -57,9 +58,44 @@ void BM_SetMode(benchmark::State& s) {
     set_options(s, [](ImportOptions& o) { o.mode = ImportMode::Append; });
 }
 
+// Templates of some 120 KB naming every column from A to ZZ again and again over the 1000-row
+// text list: every name is a cell to find in every row.
+std::string every_column_again(std::size_t bytes) {
+    std::string t;
+    while (t.size() < bytes) {
+        for (int c = 0; c < 702; ++c) {
+            t += "{" + importing::column_letters(c) + "}";
+        }
+    }
+    return t;
+}
+
+void BM_LongTemplates(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = bench::make_csv();
+    importing::ImportSession session("wires.csv", bytes, {}, thousand_rows());
+    const std::string a = every_column_again(120 * 1024);
+    const std::string b = "{B}" + a;
+    ImportOptions one = session.options();
+    one.markers = {{a, b}};
+    ImportOptions other = one;
+    other.markers = {{b, a}};
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        session.SetOptions(flip ? one : other);
+        benchmark::DoNotOptimize(session.plan());
+    }
+    if (!session.plan() || session.plan()->rows.size() < 900) {
+        state.SkipWithError("the list did not plan");
+        return;
+    }
+    state.counters["markers"] = static_cast<double>(session.plan()->markers.size());
+}
+
 BENCHMARK(BM_SetFirstRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetTemplate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetBothEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTemplates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

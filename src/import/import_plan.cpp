@@ -1,6 +1,8 @@
 #include "import/import_plan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "import/import_rows.h"
@@ -67,6 +69,7 @@ std::optional<CellTemplate> CellTemplate::parse(std::string_view utf8, Error* er
         }
         return std::nullopt;
     };
+    std::vector<bool> named(files::kMaxSheetColumns, false);
     std::size_t i = 0;
     while (i < utf8.size()) {
         const char c = utf8[i];
@@ -83,7 +86,8 @@ std::optional<CellTemplate> CellTemplate::parse(std::string_view utf8, Error* er
             }
             flush();
             t.parts_.push_back({*column, {}});
-            if (std::find(t.columns_.begin(), t.columns_.end(), *column) == t.columns_.end()) {
+            if (!named[static_cast<std::size_t>(*column)]) {
+                named[static_cast<std::size_t>(*column)] = true;
                 t.columns_.push_back(*column);
             }
             i = close + 1;
@@ -154,34 +158,42 @@ CellView view_of(const SheetCell& cell) {
     return v;
 }
 
-// A template with its fixed text already in both encodings.
-struct Piece {
-    int column = -1;
+// A template with its fixed text already in both encodings. The pieces stay small, as a long
+// template's tens of thousands of them are walked for every row.
+struct Fixed {
     std::string gbk, utf8;
 };
-using Line = std::vector<Piece>;
+struct Piece {
+    int column = -1;  // -1: fixed[text]
+    int text = -1;
+};
+struct Line {
+    std::vector<Piece> pieces;
+    std::vector<Fixed> fixed;
+};
 
 struct MarkerLines {
     Line line1, line2, repeat;
 };
 
-// The cells of one row, each converted once however many templates name it.
+// The cells of one row, each converted once however many templates name it. A template may
+// name columns tens of thousands of times, so finding a converted cell is one lookup.
 class RowCells {
   public:
-    explicit RowCells(const SheetRow& row) : row_(row) {}
+    explicit RowCells(const SheetRow& row) : row_(row) { slot_.fill(-1); }
     const CellView& at(int column) {
-        for (const auto& [c, v] : seen_) {
-            if (c == column) {
-                return v;
-            }
+        std::int16_t& slot = slot_[static_cast<std::size_t>(column)];
+        if (slot < 0) {
+            slot = static_cast<std::int16_t>(seen_.size());
+            seen_.push_back(view_of(files::cell_at(row_, column)));
         }
-        seen_.emplace_back(column, view_of(files::cell_at(row_, column)));
-        return seen_.back().second;
+        return seen_[static_cast<std::size_t>(slot)];
     }
 
   private:
     const SheetRow& row_;
-    std::vector<std::pair<int, CellView>> seen_;
+    std::array<std::int16_t, files::kMaxSheetColumns> slot_;
+    std::vector<CellView> seen_;
 };
 
 struct LineText {
@@ -191,16 +203,20 @@ struct LineText {
 
 LineText render(const Line& line, RowCells& cells) {
     LineText t;
-    for (const Piece& p : line) {
+    for (const Piece& p : line.pieces) {
         if (p.column < 0) {
-            t.gbk += p.gbk;
-            t.utf8 += p.utf8;
+            const Fixed& f = line.fixed[static_cast<std::size_t>(p.text)];
+            t.gbk += f.gbk;
+            t.utf8 += f.utf8;
             continue;
         }
         const CellView& v = cells.at(p.column);
         t.refused = t.refused || v.refused;
-        t.gbk += v.gbk;
-        t.utf8 += v.utf8;
+        // Most names of a long template are of empty columns.
+        if (!v.utf8.empty()) {
+            t.gbk += v.gbk;
+            t.utf8 += v.utf8;
+        }
     }
     if (t.refused) {
         t.gbk.clear();
@@ -212,9 +228,9 @@ LineText render(const Line& line, RowCells& cells) {
 // count at all (its "2000-01-01" would read as 100 copies).
 int render_repeat(const Line& line, RowCells& cells) {
     std::string s;
-    for (const Piece& p : line) {
+    for (const Piece& p : line.pieces) {
         if (p.column < 0) {
-            s += p.utf8;
+            s += line.fixed[static_cast<std::size_t>(p.text)].utf8;
         } else if (const CellView& v = cells.at(p.column); !v.date) {
             s += v.utf8;
         }
@@ -225,15 +241,20 @@ int render_repeat(const Line& line, RowCells& cells) {
 const char* const kLineNames[] = {"字段内容", "下行内容", "重复"};
 const std::string kDefaultRepeat = "{C}";
 
+// "字段内容的模板有误：" and the like, with the marker when a row gives more than one (GBK).
+std::string template_fault(const std::string& field, int marker, int markers) {
+    std::string where = field;
+    if (markers > 1) {
+        where += "（第" + std::to_string(marker + 1) + "个标记）";
+    }
+    return text::gbk(where + "的模板有误：");
+}
+
 std::optional<Line> compile(std::string_view source, int which, int marker, int markers,
                             PlanError* error) {
     auto fail = [&](const std::string& gbk_what) -> std::optional<Line> {
         if (error != nullptr) {
-            std::string where = kLineNames[which];
-            if (markers > 1) {
-                where += "（第" + std::to_string(marker + 1) + "个标记）";
-            }
-            error->message = text::gbk(where + "的模板有误：") + gbk_what;
+            error->message = template_fault(kLineNames[which], marker, markers) + gbk_what;
         }
         return std::nullopt;
     };
@@ -248,17 +269,62 @@ std::optional<Line> compile(std::string_view source, int which, int marker, int 
         p.column = part.column;
         if (part.column < 0) {
             // Fixed text follows the cells' rules: no control character reaches a record.
-            p.utf8 = sanitize_cell_text(part.text);
-            text::EncodeResult r = text::utf8_to_gbk(p.utf8);
+            Fixed f;
+            f.utf8 = sanitize_cell_text(part.text);
+            text::EncodeResult r = text::utf8_to_gbk(f.utf8);
             if (!r.ok) {
                 return fail(text::gbk("字符" + text::code_point_name(r.refused) +
                                       "在GBK字符集中没有，无法打印"));
             }
-            p.gbk = std::move(r.bytes);
+            f.gbk = std::move(r.bytes);
+            p.text = static_cast<int>(line.fixed.size());
+            line.fixed.push_back(std::move(f));
         }
-        line.push_back(std::move(p));
+        line.pieces.push_back(p);
     }
     return line;
+}
+
+// Bytes a line's own text gives every marker, whatever the cells hold.
+std::size_t fixed_bytes(const Line& line) {
+    std::size_t n = 0;
+    for (const Fixed& f : line.fixed) {
+        n += f.gbk.size();
+    }
+    return n;
+}
+
+// Lines whose own text is already past the record's limit would make every marker 超长: the
+// user is told at once rather than shown a list of nothing but refused markers.
+bool fixed_text_fits(const Line& line1, const Line& line2, int marker, int markers,
+                     PlanError* error) {
+    const std::size_t bytes1 = fixed_bytes(line1);
+    const std::size_t bytes2 = fixed_bytes(line2);
+    std::string field;
+    std::string what = "列名以外的文字";
+    std::size_t bytes = 0;
+    if (!model::fit_text(bytes1).fits()) {
+        field = kLineNames[0];
+        bytes = bytes1;
+    } else if (!model::fit_text(bytes2).fits()) {
+        field = kLineNames[1];
+        bytes = bytes2;
+    } else if (const std::size_t joined = bytes1 + (bytes2 == 0 ? 0 : 1 + bytes2);
+               !model::fit_text(joined).fits()) {
+        // Fixed text in the second line always brings the line break with it.
+        field = std::string(kLineNames[0]) + "和" + kLineNames[1];
+        what += "连同两行之间的换行";
+        bytes = joined;
+    } else {
+        return true;
+    }
+    if (error != nullptr) {
+        error->message =
+            template_fault(field, marker, markers) +
+            text::gbk(what + text::Format("已有%d字节，超过每段最大长度%d字节",
+                                          static_cast<int>(bytes), model::kMaxTextBytes));
+    }
+    return false;
 }
 
 // Where a sheet's rows come from and how far reading may go.
@@ -275,11 +341,12 @@ class Planner {
     Planner(const Source& src, std::vector<MarkerLines> lines, const GridShape& grid,
             ImportPlan& plan)
         : src_(src), lines_(std::move(lines)), grid_(grid), plan_(plan) {
+        std::vector<bool> named(files::kMaxSheetColumns, false);
         for (const MarkerLines& m : lines_) {
             for (const Line* l : {&m.line1, &m.line2}) {
-                for (const Piece& p : *l) {
-                    if (p.column >= 0 &&
-                        std::find(used_.begin(), used_.end(), p.column) == used_.end()) {
+                for (const Piece& p : l->pieces) {
+                    if (p.column >= 0 && !named[static_cast<std::size_t>(p.column)]) {
+                        named[static_cast<std::size_t>(p.column)] = true;
                         used_.push_back(p.column);
                     }
                 }
@@ -336,7 +403,9 @@ class Planner {
             }
         }
         if (src_.more_rows) {
-            End(ReadEnd::RowsCut, count);
+            // The reader went through every row it keeps; when none of them from the first row
+            // on holds anything, the data it left lies below the last of them.
+            End(ReadEnd::RowsCut, count >= src_.first_row ? count : files::kMaxSheetRow);
         }
     }
 
@@ -515,6 +584,9 @@ std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text
         }
         std::optional<Line> l2 = compile(m.line2, 1, j, markers, error);
         if (!l2) {
+            return std::nullopt;
+        }
+        if (!fixed_text_fits(*l1, *l2, j, markers, error)) {
             return std::nullopt;
         }
         std::optional<Line> rp = compile(repeat, 2, j, markers, error);

@@ -236,6 +236,11 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
          "qvprt-cli: --repeat '}': 第1个字符：“}”前面没有对应的“{”（“}”本身请写作“}}”）"},
         {{"dump", csv, "--line1", "\xF0\x9F\x98\x80"},
          "qvprt-cli: 字段内容的模板有误：字符U+1F600在GBK字符集中没有，无法打印"},
+        {{"dump", csv, "--line1", "{A}" + std::string(51, '-')},
+         "qvprt-cli: 字段内容的模板有误：列名以外的文字已有51字节，超过每段最大长度50字节"},
+        {{"dump", csv, "--line1", "{A}:{B}", "--line2", "{B}" + std::string(49, '-')},
+         "qvprt-cli: 字段内容和下行内容的模板有误：列名以外的文字连同两行之间的换行已有51字节，"
+         "超过每段最大长度50字节"},
         {{"dump", csv, "--first-row", "0"}, "qvprt-cli: --first-row: expected 1..2000, got '0'"},
         {{"dump", csv, "--delimiter", "pipe"},
          "qvprt-cli: --delimiter: expected comma, semicolon, tab or auto, got 'pipe'"},

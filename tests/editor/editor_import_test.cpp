@@ -1,6 +1,7 @@
 // The "Excel导入" command and paste from a spreadsheet, on small files made for each case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -445,6 +446,26 @@ TEST_F(ImportTest, AppendedMarkersStopAtTheGridsLastRow) {
     EXPECT_EQ("a", f.Cell(999, COL_TEXT));
     EXPECT_EQ(999, f.editor.current_row());
     EXPECT_EQ((std::vector<std::string>{"已经到最大行数！另有2段未导入。"}), f.prompts.Texts());
+}
+
+TEST_F(ImportTest, DataBelowTheRowsKeptIsToldWithTheLastRowRead) {
+    const struct {
+        std::string path;
+        const char* told;
+    } cases[] = {
+        {Write("gap.csv", std::string(2500, '\n') + "W\r\n"), "表格第2000行以下还有内容，未读入。"},
+        {Xlsx(Row(2001, Str("A2001", "W"))), "表格第2000行以下还有内容，未读入。"},
+        {Xlsx(Row(1, Str("A1", "a")) + Row(2001, Str("A2001", "W")), "one.xlsx"),
+         "表格第1行以下还有内容，未读入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EditorFixture f;
+        f.prompts.messages.clear();
+        Import(f, c.path);
+        const std::vector<std::string> told = f.prompts.Texts();
+        EXPECT_NE(std::find(told.begin(), told.end(), c.told), told.end()) << told.size();
+    }
 }
 
 TEST_F(ImportTest, CancelledChooserChangesNothing) {

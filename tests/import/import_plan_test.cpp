@@ -215,6 +215,90 @@ TEST(ImportPlan, TemplatesThatAreNotWellFormedNameTheirField) {
     }
 }
 
+// 25 bytes of fixed text: two Chinese characters are four of them.
+const std::string k25 = "中文" + std::string(21, 'x');
+
+TEST(ImportPlan, FixedTextPastTheRecordLimitIsRefused) {
+    const struct {
+        ImportOptions options;
+        const char* message;
+    } cases[] = {
+        {BothEnds(("{A}" + k25 + "{B}" + k25 + "!").c_str(), "{B}", "{A}", "{B}"),
+         "字段内容（第1个标记）的模板有误：列名以外的文字已有51字节，超过每段最大长度50字节"},
+        {BothEnds("{A}", "{B}", "{A}", (k25 + k25 + "}}").c_str()),
+         "下行内容（第2个标记）的模板有误：列名以外的文字已有51字节，超过每段最大长度50字节"},
+        // The line break between the lines is a byte of the record too.
+        {BothEnds(("{A}" + k25).c_str(), ("{B}" + std::string(25, 'y')).c_str(), "{A}", "{B}"),
+         "字段内容和下行内容（第1个标记）的模板有误：列名以外的文字连同两行之间的换行已有51字节，"
+         "超过每段最大长度50字节"},
+    };
+    for (const auto& c : cases) {
+        PlanError e;
+        EXPECT_FALSE(plan_sheet_import(SheetOf({{"a"}}), false, c.options, Grid(1), &e));
+        EXPECT_EQ(c.message, text::gbk_to_utf8(e.message));
+    }
+
+    // The dialog's template boxes: the session shows the message instead of a plan.
+    const std::string csv = "W1,a\r\n";
+    ImportSession session("w.csv", std::vector<std::uint8_t>(csv.begin(), csv.end()), {}, Grid(1));
+    ImportOptions o = session.options();
+    o.markers[0].line2 = std::string(51, '-');
+    session.SetOptions(o);
+    EXPECT_FALSE(session.plan());
+    EXPECT_EQ("下行内容的模板有误：列名以外的文字已有51字节，超过每段最大长度50字节",
+              text::gbk_to_utf8(session.error()));
+    o.markers[0].line2 = std::string(49, '-');
+    session.SetOptions(o);
+    ASSERT_TRUE(session.plan());
+    EXPECT_EQ((std::vector<std::string>{"r1:超长"}), Markers(*session.plan()));
+}
+
+TEST(ImportPlan, FixedTextUpToTheRecordLimitIsTaken) {
+    const struct {
+        std::string line1, line2;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {k25 + k25, "", {"1:" + k25 + k25 + "|*1"}},
+        // The second line alone still has the line break before it.
+        {"", k25 + std::string(24, 'y'), {"1:|" + k25 + std::string(24, 'y') + "*1"}},
+        {k25, std::string(24, 'y'), {"1:" + k25 + "|" + std::string(24, 'y') + "*1"}},
+        // A doubled brace is one byte; control characters give none.
+        {std::string(24, 'x') + "{{}}\t" + std::string(23, 'x') + "\x01",
+         "",
+         {"1:" + std::string(24, 'x') + "{} " + std::string(23, 'x') + "|*1"}},
+    };
+    for (const auto& c : cases) {
+        ImportOptions o;
+        o.markers = {{c.line1, c.line2}};
+        o.repeats = {"1"};
+        EXPECT_EQ(c.markers, Markers(Plan(SheetOf({{"a"}}), false, o))) << c.line1;
+    }
+}
+
+// Column names given thousands of times, the last column among them, each take their own cell.
+TEST(ImportPlan, LongTemplatesOfColumnNamesExpandEveryName) {
+    std::string line1;
+    for (int i = 0; i < 5000; ++i) {
+        line1 += "{A}{zz}";
+    }
+    line1 += "{ZZ}-{B}";
+    Sheet s;
+    for (const char* b : {"1", "2"}) {
+        SheetRow row = RowOf({{}, Str(b)});
+        set_cell(row, 701, Str(std::string(b) == "1" ? "" : "z"));
+        s.rows.push_back(row);
+    }
+    ImportOptions o;
+    o.markers = {{line1, "{zZ}"}};
+    o.repeats = {"{B}"};
+    const ImportPlan p = Plan(s, false, o, Grid(2));
+    EXPECT_EQ((std::vector<std::string>{"1:-1|*1", "r2:超长"}), Markers(p));
+    ASSERT_EQ(2u, p.markers.size());
+    EXPECT_EQ(std::string(5001, 'z') + "-2", p.markers[1].shown1);
+    EXPECT_EQ("z", p.markers[1].shown2);
+    EXPECT_EQ(2, p.markers[1].repeat);
+}
+
 TEST(ImportPlan, WorkbookRowsEndAtTheFirstRowWithoutText) {
     Sheet s;
     s.rows = {
@@ -468,6 +552,39 @@ TEST(ImportPlan, RowsBeyondWhatIsRead) {
     EXPECT_EQ(2, p.end_row);
     p = Plan(cut, true);
     EXPECT_EQ(ReadEnd::RowsCut, p.end);
+}
+
+// Data only below the rows the reader keeps: the rows read are all empty, and the message names
+// the last of them, never a row 0 or one above the first row.
+TEST(ImportPlan, RowsCutBelowRowsWithoutContent) {
+    const struct {
+        std::vector<std::vector<std::string>> rows;
+        int first_row;
+        bool text_file;
+        int end_row;
+    } cases[] = {
+        {{}, 1, false, 2000},
+        {{}, 1, true, 2000},
+        {{{"title"}, {}, {}}, 5, false, 2000},
+        {{{"title"}, {}, {}}, 5, true, 2000},
+        {{{"a"}, {"b"}}, 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        Sheet s = SheetOf(c.rows);
+        s.more_rows = true;
+        ImportOptions o;
+        o.first_row = c.first_row;
+        const ImportPlan p = Plan(s, c.text_file, o);
+        EXPECT_EQ(ReadEnd::RowsCut, p.end) << c.first_row << c.text_file;
+        EXPECT_EQ(c.end_row, p.end_row) << c.first_row << c.text_file;
+    }
+
+    // 2,500 empty records and then one, as a text file gives them to the dialog.
+    const std::string csv = std::string(2500, '\n') + "W\n";
+    const ImportSession session("w.csv", std::vector<std::uint8_t>(csv.begin(), csv.end()), {},
+                                Grid(1));
+    ASSERT_TRUE(session.plan());
+    EXPECT_EQ("第2000行以下还有内容，未读入", text::gbk_to_utf8(read_end_text(*session.plan())));
 }
 
 TEST(ImportPlan, RowsNotImportedSayWhy) {
