@@ -173,6 +173,8 @@ HOSTILE(OdsCellStyles2M, "ods",
         ods_package(numbered("<style:style style:name=\"", "\"/>", 2'000'000), ""));
 HOSTILE(XlsxAttributeOf60MB, "xlsx",
         xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string(60 << 20, 's') + "\"/></row>"));
+HOSTILE(XlsxCellOf100kAttributes, "xlsx", xlsx_crowded_cell(attributes(100'000)));
+HOSTILE(OdsCellOf100kAttributes, "ods", ods_crowded_cell(attributes(100'000)));
 HOSTILE(OdsTextOf60MBInOneCell, "ods", ods_repeated_text(60 << 20, 1000));
 HOSTILE(CsvOneLineOf60MB, "csv", [] {
     const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";
@@ -224,6 +226,7 @@ HOSTILE(Xml2003MillionCells, "xls", [] {
         "</Table></Worksheet></Workbook>";
     return Bytes(xml.begin(), xml.end());
 }());
+HOSTILE(Xml2003CellOf100kAttributes, "xls", xml2003_crowded_cell(attributes(100'000)));
 HOSTILE(TextUtf16OneLineOf60MB, "csv", [] {
     std::string text = "\xFF\xFE";
     for (std::size_t i = 0; i < (30u << 20); ++i) {

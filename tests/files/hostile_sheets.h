@@ -216,4 +216,38 @@ inline std::vector<std::uint8_t> xls_many_strings(std::size_t n) {
     return xls_file(biff_workbook(sst, biff_shared_cells(1)));
 }
 
+// ` a0="1" a1="1" …`: `n` attributes of distinct names.
+inline std::string attributes(std::size_t n) {
+    return numbered(" a", "=\"1\"", n);
+}
+
+// B1 holds the number 1 in an element with `attrs` beside its own; `before` goes before it in
+// row 1.
+inline std::vector<std::uint8_t> xlsx_crowded_cell(const std::string& attrs,
+                                                   const std::string& before = {}) {
+    return xlsx_file("<row r=\"1\">" + before + "<c r=\"B1\"" + attrs + "><v>1</v></c></row>");
+}
+
+inline std::vector<std::uint8_t> ods_crowded_cell(const std::string& attrs) {
+    return ods_package("",
+                       "<table:table-row><table:table-cell office:value-type=\"float\" "
+                       "office:value=\"1\"" +
+                           attrs + "/></table:table-row>");
+}
+
+// An Excel 2003 XML workbook of one sheet whose table holds `rows` (and whose styles `styles`).
+inline std::string xml2003_book(const std::string& rows, const std::string& styles = {}) {
+    return "<?xml version=\"1.0\"?><Workbook "
+           "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">" +
+           (styles.empty() ? std::string() : "<Styles>" + styles + "</Styles>") +
+           "<Worksheet ss:Name=\"S\"><Table>" + rows + "</Table></Worksheet></Workbook>";
+}
+
+inline std::vector<std::uint8_t> xml2003_crowded_cell(const std::string& attrs) {
+    const std::string xml =
+        xml2003_book("<Row><Cell" + attrs + "><Data ss:Type=\"Number\">1</Data></Cell></Row>");
+    return {xml.begin(), xml.end()};
+}
+
 }  // namespace qvprt::files::testing

@@ -111,6 +111,11 @@ TEST(HostileSheets, CutTextNeverSplitsACharacter) {
     EXPECT_EQ(0u, t.size() % 3);
 }
 
+struct ValueCase {
+    const char* what;
+    Bytes file;
+};
+
 struct RefusedCase {
     const char* what;
     Bytes file;
@@ -181,6 +186,53 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
                          std::string(100000, '9') + "x\"/></table:table-row>"),
          SheetError::Damaged, "9999…”无效"},
     });
+}
+
+// The parsers check each attribute against all earlier ones of its element, so an element with
+// more than the cap is refused before it is parsed, whatever comes before it.
+TEST(HostileSheets, CrowdedElementsAreRefusedWhole) {
+    const std::size_t over = static_cast<std::size_t>(kMaxAttributesPerElement) + 1;
+    const std::string quote = "<a b=\"";  // a quote left open, were it markup
+    expect_refused({
+        {"xlsx cell", xlsx_crowded_cell(attributes(over)), SheetError::TooComplex, "属性超过"},
+        {"xlsx namespace declarations", xlsx_crowded_cell(numbered(" xmlns:n", "=\"u\"", over)),
+         SheetError::TooComplex, "属性超过"},
+        {"xlsx cell after a comment holding a quote",
+         xlsx_crowded_cell(attributes(over), "<!-- " + quote + " -->"), SheetError::TooComplex,
+         "属性超过"},
+        {"xlsx cell after a processing instruction holding a quote",
+         xlsx_crowded_cell(attributes(over), "<?p " + quote + "?>"), SheetError::TooComplex,
+         "属性超过"},
+        {"xlsx cell after a CDATA section holding a quote",
+         xlsx_crowded_cell(attributes(over), "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" +
+                                                 quote + "]]></t></is></c>"),
+         SheetError::TooComplex, "属性超过"},
+        {"ods cell", ods_crowded_cell(attributes(over)), SheetError::TooComplex, "属性超过"},
+        {"Excel 2003 XML cell", xml2003_crowded_cell(attributes(over)), SheetError::TooComplex,
+         "属性超过"},
+    });
+}
+
+// Up to the cap an element reads as usual, and what only looks like a tag inside a comment, a
+// CDATA section or a value is none.
+TEST(HostileSheets, ElementsUpToTheAttributeCapAreRead) {
+    const std::string lookalike = "<x" + std::string(1000, '=');
+    const std::vector<ValueCase> cases = {
+        {"xlsx cell at the cap",
+         xlsx_crowded_cell(attributes(static_cast<std::size_t>(kMaxAttributesPerElement) - 1))},
+        {"xlsx comment", xlsx_crowded_cell("", "<!--" + lookalike + "-->")},
+        {"xlsx CDATA section",
+         xlsx_crowded_cell(
+             "", "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" + lookalike + "]]></t></is></c>")},
+        {"xlsx attribute value", xlsx_crowded_cell(" x=\"" + std::string(1000, '=') + "\"")},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_FALSE(r.sheet.rows.empty());
+        EXPECT_EQ(1.0, cell_at(r.sheet.rows[0], 1).number);
+    }
 }
 
 // A style whose conditions apply itself is built once per level, not once per path.
@@ -262,11 +314,6 @@ TEST(HostileSheets, EncryptedPartIsCalledEncrypted) {
                      mark_encrypted(xlsx_file("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")),
                      SheetError::Encrypted, "密码"}});
 }
-
-struct ValueCase {
-    const char* what;
-    Bytes file;
-};
 
 const std::string kDateStyles =
     "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
