@@ -210,6 +210,7 @@ HOSTILE(HtmlSpans2000x700, "xls", [] {
         "</table>";
     return Bytes(page.begin(), page.end());
 }());
+HOSTILE(HtmlCellOf100kAttributes, "xls", html_crowded_cell(numbered(" a", "", 100'000)));
 HOSTILE(Xml2003Comment60MB, "xls", [] {
     const std::string xml =
         "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"

@@ -250,4 +250,12 @@ inline std::vector<std::uint8_t> xml2003_crowded_cell(const std::string& attrs) 
     return {xml.begin(), xml.end()};
 }
 
+// A page whose one table holds "W-1" in a cell with `attrs`, `before` the table.
+inline std::vector<std::uint8_t> html_crowded_cell(const std::string& attrs,
+                                                   const std::string& before = {}) {
+    const std::string page =
+        "<html><body>" + before + "<table><tr><td" + attrs + ">W-1</td></tr></table>";
+    return {page.begin(), page.end()};
+}
+
 }  // namespace qvprt::files::testing

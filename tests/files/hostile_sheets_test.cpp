@@ -213,6 +213,37 @@ TEST(HostileSheets, CrowdedElementsAreRefusedWhole) {
     });
 }
 
+// Web pages are read as libxml2 reads them, which forgives much: a tag is counted however the
+// page's quotes, comments and scripts could mislead a count that reads markup otherwise.
+TEST(HostileSheets, CrowdedTagsOfWebPagesAreRefusedWhole) {
+    const std::size_t over = static_cast<std::size_t>(kMaxAttributesPerElement) + 1;
+    const std::string bare = numbered(" a", "", over);
+    std::string long_name = " ";
+    for (std::size_t i = 0; i < over; ++i) {
+        const std::string n = "a" + std::to_string(i);
+        long_name += n + std::string(100 - n.size(), 'x');
+    }
+    expect_refused({
+        {"html attributes with values", html_crowded_cell(attributes(over)), SheetError::TooComplex,
+         "属性超过"},
+        {"html attributes without values", html_crowded_cell(bare), SheetError::TooComplex,
+         "属性超过"},
+        {"html name that libxml2 cuts every 100 characters", html_crowded_cell(long_name),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a comment holding a quote", html_crowded_cell(bare, "<!-- <a b=\" -->"),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a script holding a quote",
+         html_crowded_cell(bare, "<script>s = '<a b=\"';</script>"), SheetError::TooComplex,
+         "属性超过"},
+        {"html after a quote that is no value", html_crowded_cell(bare + " \"", "<p ;=\">"),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a quoted '>'", html_crowded_cell(" title=\">\"" + bare),
+         SheetError::TooComplex, "属性超过"},
+        {"html after an end tag without a name", html_crowded_cell(bare, "</1"),
+         SheetError::TooComplex, "属性超过"},
+    });
+}
+
 // Up to the cap an element reads as usual, and what only looks like a tag inside a comment, a
 // CDATA section or a value is none.
 TEST(HostileSheets, ElementsUpToTheAttributeCapAreRead) {
@@ -232,6 +263,27 @@ TEST(HostileSheets, ElementsUpToTheAttributeCapAreRead) {
         ASSERT_TRUE(r.ok()) << message(r);
         ASSERT_FALSE(r.sheet.rows.empty());
         EXPECT_EQ(1.0, cell_at(r.sheet.rows[0], 1).number);
+    }
+}
+
+TEST(HostileSheets, WebPageTagsUpToTheAttributeCapAreRead) {
+    const std::size_t cap = static_cast<std::size_t>(kMaxAttributesPerElement);
+    const std::string lookalike = "<x" + numbered(" a", "", cap * 2) + ">";
+    const std::vector<ValueCase> cases = {
+        {"cell at the cap", html_crowded_cell(numbered(" a", "", cap))},
+        {"comment", html_crowded_cell("", "<!--" + lookalike + "-->")},
+        {"script", html_crowded_cell("", "<SCRIPT>" + lookalike + "</script >")},
+        {"style with a lookalike end",
+         html_crowded_cell("", "<style></styles>" + lookalike + "</style>")},
+        {"text", html_crowded_cell("", "<p>" + numbered(" a", "=1", cap * 2) + "</p>")},
+        {"quoted value", html_crowded_cell(" title=\"" + lookalike + "\"")},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_FALSE(r.sheet.rows.empty());
+        EXPECT_EQ("W-1", cell_at(r.sheet.rows[0], 0).text);
     }
 }
 
