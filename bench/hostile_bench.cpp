@@ -228,6 +228,7 @@ HOSTILE(Xml2003MillionCells, "xls", [] {
     return Bytes(xml.begin(), xml.end());
 }());
 HOSTILE(Xml2003CellOf100kAttributes, "xls", xml2003_crowded_cell(attributes(100'000)));
+HOSTILE(Xml2003StyleNamesOf1MOn3000Cells, "xls", xml2003_style_chain(15, 1 << 20, 1000));
 HOSTILE(TextUtf16OneLineOf60MB, "csv", [] {
     std::string text = "\xFF\xFE";
     for (std::size_t i = 0; i < (30u << 20); ++i) {

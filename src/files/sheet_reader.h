@@ -60,6 +60,9 @@ inline constexpr std::size_t kMaxStyleConditions = 64;
 // past this a file is built to cost time, since the XML and HTML parsers check each attribute
 // against all earlier ones of its element.
 inline constexpr int kMaxAttributesPerElement = 256;
+// Characters of a style's name, which cells and other styles refer to: Excel names them "s62",
+// LibreOffice "ce12"; longer names are built to make every look-up cost time.
+inline constexpr int kMaxStyleNameChars = 256;
 
 // Csv is any delimited text (comma, semicolon or tab); Html a web page's tables, which web
 // systems save as ".xls"; Xml2003 Excel's XML Spreadsheet 2003.

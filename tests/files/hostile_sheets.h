@@ -244,6 +244,32 @@ inline std::string xml2003_book(const std::string& rows, const std::string& styl
            "<Worksheet ss:Name=\"S\"><Table>" + rows + "</Table></Worksheet></Workbook>";
 }
 
+// Styles named by `name_chars` characters or more, alike but for their ends, each the parent of
+// the next, the first of the number format "000"; a style "c" whose parent is the last; and
+// A1:C`rows` numbers of style "c".
+inline std::vector<std::uint8_t> xml2003_style_chain(std::size_t levels, std::size_t name_chars,
+                                                     std::size_t rows) {
+    const auto name = [&](std::size_t i) {
+        const std::string end = std::to_string(i);
+        return std::string(name_chars - std::min(name_chars, end.size()), 'x') + end;
+    };
+    std::string styles;
+    for (std::size_t i = 0; i < levels; ++i) {
+        styles += "<Style ss:ID=\"" + name(i) + "\"" +
+                  (i == 0 ? "><NumberFormat ss:Format=\"000\"/>"
+                          : " ss:Parent=\"" + name(i - 1) + "\">") +
+                  "</Style>";
+    }
+    styles += "<Style ss:ID=\"c\" ss:Parent=\"" + name(levels - 1) + "\"/>";
+    const std::string xml = xml2003_book(
+        repeat("<Row>" +
+                   repeat("<Cell ss:StyleID=\"c\"><Data ss:Type=\"Number\">7</Data></Cell>", 3) +
+                   "</Row>",
+               rows),
+        styles);
+    return {xml.begin(), xml.end()};
+}
+
 inline std::vector<std::uint8_t> xml2003_crowded_cell(const std::string& attrs) {
     const std::string xml =
         xml2003_book("<Row><Cell" + attrs + "><Data ss:Type=\"Number\">1</Data></Cell></Row>");

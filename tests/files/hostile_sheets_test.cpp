@@ -287,6 +287,41 @@ TEST(HostileSheets, WebPageTagsUpToTheAttributeCapAreRead) {
     }
 }
 
+TEST(HostileSheets, LongStyleNamesAreRefused) {
+    const std::size_t over = static_cast<std::size_t>(kMaxStyleNameChars) + 1;
+    const std::string name(over, 's');
+    const auto book = [](const std::string& rows) {
+        const std::string xml = xml2003_book(rows);
+        return Bytes(xml.begin(), xml.end());
+    };
+    expect_refused({
+        {"Excel 2003 XML styles", xml2003_style_chain(2, over, 1), SheetError::TooComplex,
+         "样式名超过"},
+        {"Excel 2003 XML cell style",
+         book("<Row><Cell ss:StyleID=\"" + name +
+              "\"><Data ss:Type=\"Number\">7</Data></Cell></Row>"),
+         SheetError::TooComplex, "样式名超过"},
+        {"Excel 2003 XML row style",
+         book("<Row ss:StyleID=\"" + name +
+              "\"><Cell><Data ss:Type=\"Number\">7</Data></Cell></Row>"),
+         SheetError::TooComplex, "样式名超过"},
+    });
+}
+
+// Every cell of a style comes to the format its chain of parents leads to.
+TEST(HostileSheets, StyleChainsGiveEveryCellItsFormat) {
+    const SheetResult r =
+        parse(xml2003_style_chain(15, static_cast<std::size_t>(kMaxStyleNameChars), 1000));
+    ASSERT_TRUE(r.ok()) << message(r);
+    ASSERT_EQ(1000u, r.sheet.rows.size());
+    for (const SheetRow& row : r.sheet.rows) {
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_EQ(CellType::Number, cell_at(row, col).type);
+            EXPECT_EQ("000", cell_at(row, col).format);
+        }
+    }
+}
+
 // A style whose conditions apply itself is built once per level, not once per path.
 TEST(HostileSheets, SelfApplyingStyleMapsStayBounded) {
     const SheetResult few = parse(ods_style_maps(2, 0, 1));
