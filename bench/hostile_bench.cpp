@@ -211,6 +211,23 @@ HOSTILE(HtmlSpans2000x700, "xls", [] {
     return Bytes(page.begin(), page.end());
 }());
 HOSTILE(HtmlCellOf100kAttributes, "xls", html_crowded_cell(numbered(" a", "", 100'000)));
+HOSTILE(Html100kOpenTagsThen100kStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 100'000) + repeat("</i>", 100'000);
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Html200kOpenTagsThen200kStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 200'000) + repeat("</i>", 200'000);
+    return Bytes(page.begin(), page.end());
+}());
+// As deep as the cap lets a page go, then as many end tags as the budget lets through.
+HOSTILE(Html245OpenTagsThen2MStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 245) + repeat("</i>", 2'000'000);
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Html245OpenTagsThen16MStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 245) + repeat("</i>", 16'000'000);
+    return Bytes(page.begin(), page.end());
+}());
 HOSTILE(Xml2003Comment60MB, "xls", [] {
     const std::string xml =
         "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"

@@ -78,6 +78,16 @@ bool has_long_run(std::string_view s) {
     }
 }
 
+// End tags, or what could be one: "</" and a letter.
+long long end_tags(std::string_view s) {
+    long long n = 0;
+    for (std::size_t i = s.find("</"); i != std::string_view::npos; i = s.find("</", i + 2)) {
+        const unsigned char c = i + 2 < s.size() ? static_cast<unsigned char>(s[i + 2]) : 0;
+        n += (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 1 : 0;
+    }
+    return n;
+}
+
 // The charset a page declares in its first KB: a <meta> charset, or an XHTML page's XML
 // declaration; empty when none.
 std::string declared_charset(std::string_view page) {
@@ -273,19 +283,22 @@ class EndTagFilter {
 };
 
 // Counts the attributes of each start tag in the page as libxml2 will read it, before it does:
-// libxml2 checks each attribute against all earlier ones of its tag. The tokens follow libxml2's,
+// libxml2 checks each attribute against all earlier ones of its tag. It also counts end tags,
+// which libxml2 looks for through all open elements, and reports past the error it raises for each
+// that closes none. The tokens follow libxml2's,
 // so that no quote or '>' it reads otherwise can hide a tag from the count: a name of its
 // characters (each 100 of them a name of its own), a value quoted only after '=', anything else
 // passed over to the next blank; comments, declarations, end tags and the text of <script> and
 // <style> passed over as it passes over them.
-class AttributeCounter {
+class MarkupCounter {
   public:
     void feed(std::string_view s) {
-        for (std::size_t i = 0; i < s.size() && !too_many_; ++i) {
+        for (std::size_t i = 0; i < s.size() && !too_many(); ++i) {
             step(static_cast<unsigned char>(s[i]));
         }
     }
-    bool too_many() const { return too_many_; }
+    bool too_many() const { return too_many_ || too_many_end_tags_; }
+    bool too_many_end_tags() const { return too_many_end_tags_; }
 
   private:
     enum class State : unsigned char {
@@ -345,6 +358,10 @@ class AttributeCounter {
                 dashes_ = 0;
                 return;
             case State::EndOpen:
+                if (letter(c)) {
+                    too_many_end_tags_ = ++end_tags_ > kMaxXmlElements;
+                }
+                [[fallthrough]];
             case State::PiOpen:
                 // An end tag or instruction without a name is text.
                 state_ = letter(c) || (state_ == State::PiOpen && (c == '_' || c == ':'))
@@ -489,6 +506,8 @@ class AttributeCounter {
     std::size_t name_length_ = 0;
     int count_ = 0;
     bool too_many_ = false;
+    long long end_tags_ = 0;
+    bool too_many_end_tags_ = false;
 };
 
 // A cell's or caption's text as a spreadsheet shows the page: runs of ASCII white space are one
@@ -578,6 +597,7 @@ struct Page {
     std::vector<Table> open;  // the tables the parser is in, innermost last
     SheetBuilder sheet;
     long long elements = 0;
+    int depth = 0;  // elements open, as libxml2 opens and closes them
     Parsed failure;
     htmlParserCtxtPtr ctxt = nullptr;
 
@@ -722,10 +742,18 @@ Page& page_of(void* ctx) {
 }
 
 void on_start(void* ctx, const xmlChar* name, const xmlChar** atts) {
-    page_of(ctx).start(reinterpret_cast<const char*>(name), atts);
+    Page& p = page_of(ctx);
+    if (++p.depth > kMaxPageDepth) {
+        p.fail(failed(SheetError::TooComplex,
+                      "网页元素嵌套超过" + std::to_string(kMaxPageDepth) + "层"));
+        return;
+    }
+    p.start(reinterpret_cast<const char*>(name), atts);
 }
 void on_end(void* ctx, const xmlChar* name) {
-    page_of(ctx).end(reinterpret_cast<const char*>(name));
+    Page& p = page_of(ctx);
+    --p.depth;
+    p.end(reinterpret_cast<const char*>(name));
 }
 void on_text(void* ctx, const xmlChar* s, int n) {
     page_of(ctx).text(reinterpret_cast<const char*>(s), n);
@@ -747,10 +775,15 @@ Parsed parse_html(Bytes bytes, int sheet) {
                                                   std::to_string(kMaxTokenBytes >> 20) +
                                                   "MB的标记、注释或不含标记的文字");
     }
+    // Counted again as the page is parsed (a UTF-16 page has no "</" in its bytes); here, before
+    // libxml2 has spent its time on the first two million.
+    if (end_tags(page) > kMaxXmlElements) {
+        return too_many("HTML结束标记", kMaxXmlElements);
+    }
     std::size_t bom = 0;
     ToUtf8 utf8(page_encoding(page, bom));
     EndTagFilter filter;
-    AttributeCounter attributes;
+    MarkupCounter markup;
     page.remove_prefix(bom);
 
     xmlInitParser();
@@ -784,8 +817,11 @@ Parsed parse_html(Bytes bytes, int sheet) {
         const bool last = at + kChunkBytes >= page.size();
         const std::string& chunk = filter.feed(
             utf8.convert(page.substr(std::min(at, page.size()), kChunkBytes), last), last);
-        attributes.feed(chunk);
-        if (attributes.too_many()) {
+        markup.feed(chunk);
+        if (markup.too_many_end_tags()) {
+            return too_many("HTML结束标记", kMaxXmlElements);
+        }
+        if (markup.too_many()) {
             return failed(
                 SheetError::TooComplex,
                 "网页中有属性超过" + std::to_string(kMaxAttributesPerElement) + "个的标记");

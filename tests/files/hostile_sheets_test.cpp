@@ -266,6 +266,25 @@ TEST(HostileSheets, ElementsUpToTheAttributeCapAreRead) {
     }
 }
 
+// libxml2 looks for each end tag through all open elements: tags left open past the cap, or end
+// tags past the element budget, refuse the page before that costs time.
+TEST(HostileSheets, DeepOrStrayTagsOfWebPagesAreRefusedWhole) {
+    const auto page = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const std::string cell = "<table><tr><td>W-1";
+    expect_refused({
+        {"html tags left open past the cap",
+         page(cell + repeat("<b>", static_cast<std::size_t>(kMaxPageDepth)) + repeat("</i>", 1000)),
+         SheetError::TooComplex, "嵌套超过"},
+        {"html end tags past the element budget",
+         page(cell + repeat("</i>", static_cast<std::size_t>(kMaxXmlElements) + 1)),
+         SheetError::TooComplex, "HTML结束标记超过"},
+    });
+    const SheetResult r =
+        parse(page("<html><body>" + cell + repeat("<b>", 200) + repeat("</i>", 1000)));
+    ASSERT_TRUE(r.ok()) << message(r);
+    EXPECT_EQ("W-1", cell_at(r.sheet.rows.at(0), 0).text);
+}
+
 TEST(HostileSheets, WebPageTagsUpToTheAttributeCapAreRead) {
     const std::size_t cap = static_cast<std::size_t>(kMaxAttributesPerElement);
     const std::string lookalike = "<x" + numbered(" a", "", cap * 2) + ">";
