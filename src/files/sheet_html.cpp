@@ -331,7 +331,7 @@ class MarkupCounter {
     void spend() { too_many_ = ++count_ > kMaxAttributesPerElement; }
 
     void end_tag(bool empty) {
-        state_ = raw_ != nullptr && !empty ? State::Raw : State::Text;
+        state_ = !raw_.empty() && !empty ? State::Raw : State::Text;
         raw_at_ = 0;
     }
 
@@ -400,7 +400,9 @@ class MarkupCounter {
                     }
                     return;
                 }
-                raw_ = tag_ == "script" ? "script" : tag_ == "style" ? "style" : nullptr;
+                raw_ = tag_ == "script"  ? std::string_view("script")
+                       : tag_ == "style" ? std::string_view("style")
+                                         : std::string_view();
                 break;
             case State::Name:
                 if (name_char(c)) {
@@ -458,8 +460,9 @@ class MarkupCounter {
                 // Ends at "</" and the element's name, in any case, unless the name goes on.
                 if (raw_at_ < 2) {
                     raw_at_ = c == "</"[raw_at_] ? raw_at_ + 1 : c == '<' ? 1 : 0;
-                } else if (lower(c) == static_cast<unsigned char>(raw_[raw_at_ - 2])) {
-                    if (raw_[++raw_at_ - 2] == '\0') {
+                } else if (raw_at_ - 2 < raw_.size() &&
+                           lower(c) == static_cast<unsigned char>(raw_[raw_at_ - 2])) {
+                    if (++raw_at_ - 2 == raw_.size()) {
                         state_ = State::RawEnd;
                     }
                 } else {
@@ -471,7 +474,7 @@ class MarkupCounter {
                     state_ = State::Raw;
                     raw_at_ = 0;
                 } else {
-                    raw_ = nullptr;
+                    raw_ = {};
                     state_ = c == '>' ? State::Text : State::Skip;
                 }
                 return;
@@ -501,8 +504,8 @@ class MarkupCounter {
     bool bang_after_dashes_ = false;
     bool slash_ = false;  // the last character of a bogus token was '/'
     std::string tag_;
-    const char* raw_ = nullptr;  // "script" or "style" while in such a tag or its text
-    std::size_t raw_at_ = 0;     // characters of "</" and raw_ matched
+    std::string_view raw_;    // "script" or "style" while in such a tag or its text
+    std::size_t raw_at_ = 0;  // characters of "</" and raw_ matched
     std::size_t name_length_ = 0;
     int count_ = 0;
     bool too_many_ = false;
