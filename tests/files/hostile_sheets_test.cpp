@@ -239,7 +239,11 @@ TEST(HostileSheets, CrowdedTagsOfWebPagesAreRefusedWhole) {
          SheetError::TooComplex, "属性超过"},
         {"html after a quoted '>'", html_crowded_cell(" title=\">\"" + bare),
          SheetError::TooComplex, "属性超过"},
-        {"html after an end tag without a name", html_crowded_cell(bare, "</1"),
+        {"html after an end tag without a name",
+         [&bare] {
+             const std::string page = "<table><tr></1<td" + bare + ">W-1</td></tr></table>";
+             return Bytes(page.begin(), page.end());
+         }(),
          SheetError::TooComplex, "属性超过"},
     });
 }
