@@ -175,6 +175,7 @@ HOSTILE(XlsxAttributeOf60MB, "xlsx",
         xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string(60 << 20, 's') + "\"/></row>"));
 HOSTILE(XlsxCellOf100kAttributes, "xlsx", xlsx_crowded_cell(attributes(100'000)));
 HOSTILE(OdsCellOf100kAttributes, "ods", ods_crowded_cell(attributes(100'000)));
+HOSTILE(OdsStyleNamesOf1MOn3000Cells, "ods", ods_style_chain(7, 1 << 20, 1000));
 HOSTILE(OdsTextOf60MBInOneCell, "ods", ods_repeated_text(60 << 20, 1000));
 HOSTILE(CsvOneLineOf60MB, "csv", [] {
     const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";

@@ -270,6 +270,35 @@ inline std::vector<std::uint8_t> xml2003_style_chain(std::size_t levels, std::si
     return {xml.begin(), xml.end()};
 }
 
+// As xml2003_style_chain for an .ods: cell styles each the parent of the next, the first of a
+// data style "000"; A1:C`rows` numbers of style "c".
+inline std::vector<std::uint8_t> ods_style_chain(std::size_t levels, std::size_t name_chars,
+                                                 std::size_t rows) {
+    const auto name = [&](std::size_t i) {
+        const std::string end = std::to_string(i);
+        return std::string(name_chars - std::min(name_chars, end.size()), 'x') + end;
+    };
+    std::string styles =
+        "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"3\"/>"
+        "</number:number-style>";
+    for (std::size_t i = 0; i < levels; ++i) {
+        styles += "<style:style style:family=\"table-cell\" style:name=\"" + name(i) + "\"" +
+                  (i == 0 ? " style:data-style-name=\"N\""
+                          : " style:parent-style-name=\"" + name(i - 1) + "\"") +
+                  "/>";
+    }
+    styles +=
+        "<style:style style:family=\"table-cell\" style:name=\"c\" "
+        "style:parent-style-name=\"" +
+        name(levels - 1) + "\"/>";
+    return ods_package(styles, repeat("<table:table-row>" +
+                                          repeat("<table:table-cell table:style-name=\"c\" "
+                                                 "office:value-type=\"float\" office:value=\"7\"/>",
+                                                 3) +
+                                          "</table:table-row>",
+                                      rows));
+}
+
 inline std::vector<std::uint8_t> xml2003_crowded_cell(const std::string& attrs) {
     const std::string xml =
         xml2003_book("<Row><Cell" + attrs + "><Data ss:Type=\"Number\">1</Data></Cell></Row>");

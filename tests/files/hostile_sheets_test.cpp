@@ -333,14 +333,21 @@ TEST(HostileSheets, LongStyleNamesAreRefused) {
 
 // Every cell of a style comes to the format its chain of parents leads to.
 TEST(HostileSheets, StyleChainsGiveEveryCellItsFormat) {
-    const SheetResult r =
-        parse(xml2003_style_chain(15, static_cast<std::size_t>(kMaxStyleNameChars), 1000));
-    ASSERT_TRUE(r.ok()) << message(r);
-    ASSERT_EQ(1000u, r.sheet.rows.size());
-    for (const SheetRow& row : r.sheet.rows) {
-        for (int col = 0; col < 3; ++col) {
-            EXPECT_EQ(CellType::Number, cell_at(row, col).type);
-            EXPECT_EQ("000", cell_at(row, col).format);
+    const std::vector<ValueCase> cases = {
+        {"Excel 2003 XML",
+         xml2003_style_chain(15, static_cast<std::size_t>(kMaxStyleNameChars), 1000)},
+        {"ods", ods_style_chain(7, 1000, 1000)},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_EQ(1000u, r.sheet.rows.size());
+        for (const SheetRow& row : r.sheet.rows) {
+            for (int col = 0; col < 3; ++col) {
+                EXPECT_EQ(CellType::Number, cell_at(row, col).type);
+                EXPECT_EQ("000", cell_at(row, col).format);
+            }
         }
     }
 }
