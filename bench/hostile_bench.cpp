@@ -173,6 +173,9 @@ HOSTILE(OdsCellStyles2M, "ods",
         ods_package(numbered("<style:style style:name=\"", "\"/>", 2'000'000), ""));
 HOSTILE(XlsxAttributeOf60MB, "xlsx",
         xlsx_file("<row r=\"1\"><c r=\"A1\" t=\"" + std::string(60 << 20, 's') + "\"/></row>"));
+HOSTILE(XlsxCellOf100kAttributes, "xlsx", xlsx_crowded_cell(attributes(100'000)));
+HOSTILE(OdsCellOf100kAttributes, "ods", ods_crowded_cell(attributes(100'000)));
+HOSTILE(OdsStyleNamesOf1MOn3000Cells, "ods", ods_style_chain(7, 1 << 20, 1000));
 HOSTILE(OdsTextOf60MBInOneCell, "ods", ods_repeated_text(60 << 20, 1000));
 HOSTILE(CsvOneLineOf60MB, "csv", [] {
     const std::string line = "\xCE\xBB" + std::string(60 << 20, 'W') + ",x\n";
@@ -208,6 +211,24 @@ HOSTILE(HtmlSpans2000x700, "xls", [] {
         "</table>";
     return Bytes(page.begin(), page.end());
 }());
+HOSTILE(HtmlCellOf100kAttributes, "xls", html_crowded_cell(numbered(" a", "", 100'000)));
+HOSTILE(Html100kOpenTagsThen100kStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 100'000) + repeat("</i>", 100'000);
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Html200kOpenTagsThen200kStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 200'000) + repeat("</i>", 200'000);
+    return Bytes(page.begin(), page.end());
+}());
+// As deep as the cap lets a page go, then as many end tags as the budget lets through.
+HOSTILE(Html245OpenTagsThen2MStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 245) + repeat("</i>", 2'000'000);
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(Html245OpenTagsThen16MStrayEndTags, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<b>", 245) + repeat("</i>", 16'000'000);
+    return Bytes(page.begin(), page.end());
+}());
 HOSTILE(Xml2003Comment60MB, "xls", [] {
     const std::string xml =
         "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
@@ -224,6 +245,8 @@ HOSTILE(Xml2003MillionCells, "xls", [] {
         "</Table></Worksheet></Workbook>";
     return Bytes(xml.begin(), xml.end());
 }());
+HOSTILE(Xml2003CellOf100kAttributes, "xls", xml2003_crowded_cell(attributes(100'000)));
+HOSTILE(Xml2003StyleNamesOf1MOn3000Cells, "xls", xml2003_style_chain(15, 1 << 20, 1000));
 HOSTILE(TextUtf16OneLineOf60MB, "csv", [] {
     std::string text = "\xFF\xFE";
     for (std::size_t i = 0; i < (30u << 20); ++i) {

@@ -78,6 +78,16 @@ bool has_long_run(std::string_view s) {
     }
 }
 
+// End tags, or what could be one: "</" and a letter.
+long long end_tags(std::string_view s) {
+    long long n = 0;
+    for (std::size_t i = s.find("</"); i != std::string_view::npos; i = s.find("</", i + 2)) {
+        const unsigned char c = i + 2 < s.size() ? static_cast<unsigned char>(s[i + 2]) : 0;
+        n += (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 1 : 0;
+    }
+    return n;
+}
+
 // The charset a page declares in its first KB: a <meta> charset, or an XHTML page's XML
 // declaration; empty when none.
 std::string declared_charset(std::string_view page) {
@@ -272,6 +282,237 @@ class EndTagFilter {
     std::string out_;
 };
 
+// Counts the attributes of each start tag in the page as libxml2 will read it, before it does:
+// libxml2 checks each attribute against all earlier ones of its tag. It also counts end tags,
+// which libxml2 looks for through all open elements, and reports past the error it raises for each
+// that closes none. The tokens follow libxml2's,
+// so that no quote or '>' it reads otherwise can hide a tag from the count: a name of its
+// characters (each 100 of them a name of its own), a value quoted only after '=', anything else
+// passed over to the next blank; comments, declarations, end tags and the text of <script> and
+// <style> passed over as it passes over them.
+class MarkupCounter {
+  public:
+    void feed(std::string_view s) {
+        for (std::size_t i = 0; i < s.size() && !too_many(); ++i) {
+            step(static_cast<unsigned char>(s[i]));
+        }
+    }
+    bool too_many() const { return too_many_ || too_many_end_tags_; }
+    bool too_many_end_tags() const { return too_many_end_tags_; }
+
+  private:
+    enum class State : unsigned char {
+        Text,
+        Open,     // after '<'
+        EndOpen,  // after "</"
+        PiOpen,   // after "<?"
+        Bang,     // after "<!"
+        Comment,  // after "<!--"
+        Skip,     // to the next '>'
+        TagName,
+        Between,  // where an attribute may begin
+        Name,
+        AfterName,
+        AfterEquals,
+        Quoted,
+        Unquoted,
+        Bogus,   // what is no attribute, to the next blank
+        Raw,     // the text of <script> or <style>
+        RawEnd,  // after "</" and the element's name in it
+    };
+
+    static unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
+    static bool letter(unsigned char c) { return lower(c) >= 'a' && lower(c) <= 'z'; }
+    static bool name_char(unsigned char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_' || c == '.';
+    }
+    static bool blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void spend() { too_many_ = ++count_ > kMaxAttributesPerElement; }
+
+    void end_tag(bool empty) {
+        state_ = !raw_.empty() && !empty ? State::Raw : State::Text;
+        raw_at_ = 0;
+    }
+
+    void step(unsigned char c) {
+        switch (state_) {
+            case State::Text:
+                if (c == '<') {
+                    state_ = State::Open;
+                }
+                return;
+            case State::Open:
+                if (letter(c)) {
+                    state_ = State::TagName;
+                    tag_.assign(1, static_cast<char>(lower(c)));
+                    name_length_ = 1;
+                    count_ = 0;
+                    return;
+                }
+                state_ = c == '!'   ? State::Bang
+                         : c == '/' ? State::EndOpen
+                         : c == '?' ? State::PiOpen
+                         : c == '<' ? State::Open
+                                    : State::Text;
+                dashes_ = 0;
+                return;
+            case State::EndOpen:
+                if (letter(c)) {
+                    too_many_end_tags_ = ++end_tags_ > kMaxXmlElements;
+                }
+                [[fallthrough]];
+            case State::PiOpen:
+                // An end tag or instruction without a name is text.
+                state_ = letter(c) || (state_ == State::PiOpen && (c == '_' || c == ':'))
+                             ? State::Skip
+                         : c == '<' ? State::Open
+                                    : State::Text;
+                return;
+            case State::Bang:
+                if (c == '-' && dashes_ == 0) {
+                    dashes_ = 1;
+                    return;
+                }
+                state_ = c == '-' ? State::Comment : c == '>' ? State::Text : State::Skip;
+                dashes_ = 0;
+                return;
+            case State::Comment:
+                // Ends at "-->" or "--!>".
+                if (c == '>' && (dashes_ >= 2 || bang_after_dashes_)) {
+                    state_ = State::Text;
+                }
+                bang_after_dashes_ = c == '!' && dashes_ >= 2;
+                dashes_ = c == '-' ? dashes_ + 1 : 0;
+                return;
+            case State::Skip:
+                if (c == '>') {
+                    state_ = State::Text;
+                }
+                return;
+            case State::TagName:
+                if (name_char(c)) {
+                    if (tag_.size() < 8) {
+                        tag_ += static_cast<char>(lower(c));
+                    }
+                    if (++name_length_ % 100 == 0) {
+                        spend();
+                    }
+                    return;
+                }
+                raw_ = tag_ == "script"  ? std::string_view("script")
+                       : tag_ == "style" ? std::string_view("style")
+                                         : std::string_view();
+                break;
+            case State::Name:
+                if (name_char(c)) {
+                    if (++name_length_ % 100 == 0) {
+                        spend();
+                    }
+                    return;
+                }
+                state_ = State::AfterName;
+                [[fallthrough]];
+            case State::AfterName:
+                if (blank(c)) {
+                    return;
+                }
+                if (c == '=') {
+                    state_ = State::AfterEquals;
+                    return;
+                }
+                break;
+            case State::AfterEquals:
+                if (blank(c)) {
+                    return;
+                }
+                if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = State::Quoted;
+                    return;
+                }
+                if (c == '>') {
+                    break;
+                }
+                state_ = State::Unquoted;
+                return;
+            case State::Quoted:
+                if (c == quote_) {
+                    state_ = State::Between;
+                }
+                return;
+            case State::Unquoted:
+                if (blank(c)) {
+                    state_ = State::Between;
+                } else if (c == '>') {
+                    end_tag(false);
+                }
+                return;
+            case State::Bogus:
+                if (blank(c)) {
+                    state_ = State::Between;
+                } else if (c == '>') {
+                    end_tag(slash_);
+                }
+                slash_ = c == '/';
+                return;
+            case State::Raw:
+                // Ends at "</" and the element's name, in any case, unless the name goes on.
+                if (raw_at_ < 2) {
+                    raw_at_ = c == "</"[raw_at_] ? raw_at_ + 1 : c == '<' ? 1 : 0;
+                } else if (raw_at_ - 2 < raw_.size() &&
+                           lower(c) == static_cast<unsigned char>(raw_[raw_at_ - 2])) {
+                    if (++raw_at_ - 2 == raw_.size()) {
+                        state_ = State::RawEnd;
+                    }
+                } else {
+                    raw_at_ = c == '<' ? 1 : 0;
+                }
+                return;
+            case State::RawEnd:
+                if (name_char(c)) {
+                    state_ = State::Raw;
+                    raw_at_ = 0;
+                } else {
+                    raw_ = {};
+                    state_ = c == '>' ? State::Text : State::Skip;
+                }
+                return;
+            case State::Between:
+                break;
+        }
+        // Where an attribute may begin; the character that ended the last token is read here.
+        state_ = State::Between;
+        if (blank(c)) {
+            return;
+        }
+        if (c == '>') {
+            end_tag(false);
+        } else if (letter(c) || c == '_' || c == ':' || c == '.') {
+            state_ = State::Name;
+            name_length_ = 1;
+            spend();
+        } else {
+            state_ = State::Bogus;
+            slash_ = c == '/';
+        }
+    }
+
+    State state_ = State::Text;
+    unsigned char quote_ = 0;
+    int dashes_ = 0;
+    bool bang_after_dashes_ = false;
+    bool slash_ = false;  // the last character of a bogus token was '/'
+    std::string tag_;
+    std::string_view raw_;    // "script" or "style" while in such a tag or its text
+    std::size_t raw_at_ = 0;  // characters of "</" and raw_ matched
+    std::size_t name_length_ = 0;
+    int count_ = 0;
+    bool too_many_ = false;
+    long long end_tags_ = 0;
+    bool too_many_end_tags_ = false;
+};
+
 // A cell's or caption's text as a spreadsheet shows the page: runs of ASCII white space are one
 // space, <br> a line break, each line trimmed; U+00A0 and other characters kept.
 class CellText {
@@ -359,6 +600,7 @@ struct Page {
     std::vector<Table> open;  // the tables the parser is in, innermost last
     SheetBuilder sheet;
     long long elements = 0;
+    int depth = 0;  // elements open, as libxml2 opens and closes them
     Parsed failure;
     htmlParserCtxtPtr ctxt = nullptr;
 
@@ -503,10 +745,18 @@ Page& page_of(void* ctx) {
 }
 
 void on_start(void* ctx, const xmlChar* name, const xmlChar** atts) {
-    page_of(ctx).start(reinterpret_cast<const char*>(name), atts);
+    Page& p = page_of(ctx);
+    if (++p.depth > kMaxPageDepth) {
+        p.fail(failed(SheetError::TooComplex,
+                      "网页元素嵌套超过" + std::to_string(kMaxPageDepth) + "层"));
+        return;
+    }
+    p.start(reinterpret_cast<const char*>(name), atts);
 }
 void on_end(void* ctx, const xmlChar* name) {
-    page_of(ctx).end(reinterpret_cast<const char*>(name));
+    Page& p = page_of(ctx);
+    --p.depth;
+    p.end(reinterpret_cast<const char*>(name));
 }
 void on_text(void* ctx, const xmlChar* s, int n) {
     page_of(ctx).text(reinterpret_cast<const char*>(s), n);
@@ -528,9 +778,15 @@ Parsed parse_html(Bytes bytes, int sheet) {
                                                   std::to_string(kMaxTokenBytes >> 20) +
                                                   "MB的标记、注释或不含标记的文字");
     }
+    // Counted again as the page is parsed (a UTF-16 page has no "</" in its bytes); here, before
+    // libxml2 has spent its time on the first two million.
+    if (end_tags(page) > kMaxXmlElements) {
+        return too_many("HTML结束标记", kMaxXmlElements);
+    }
     std::size_t bom = 0;
     ToUtf8 utf8(page_encoding(page, bom));
     EndTagFilter filter;
+    MarkupCounter markup;
     page.remove_prefix(bom);
 
     xmlInitParser();
@@ -564,6 +820,15 @@ Parsed parse_html(Bytes bytes, int sheet) {
         const bool last = at + kChunkBytes >= page.size();
         const std::string& chunk = filter.feed(
             utf8.convert(page.substr(std::min(at, page.size()), kChunkBytes), last), last);
+        markup.feed(chunk);
+        if (markup.too_many_end_tags()) {
+            return too_many("HTML结束标记", kMaxXmlElements);
+        }
+        if (markup.too_many()) {
+            return failed(
+                SheetError::TooComplex,
+                "网页中有属性超过" + std::to_string(kMaxAttributesPerElement) + "个的标记");
+        }
         htmlParseChunk(ctxt.get(), chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0);
         if (last || p.failure.error != SheetError::None || ctxt->disableSAX != 0) {
             break;

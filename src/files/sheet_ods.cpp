@@ -30,6 +30,9 @@ struct Styles {
     mutable std::map<std::pair<std::string, int>, std::string> built;
     mutable bool too_long = false;  // a code past kMaxFormatCodeBytes was asked for
     std::map<std::string, CellStyle> cells;
+    // The format each cell style comes to through its parents, found once: every cell of a style
+    // would otherwise follow (and copy) the same chain of names again.
+    mutable std::map<std::string, std::string, std::less<>> cell_formats;
     std::string default_cell;  // style:default-style of the table-cell family
 };
 
@@ -90,6 +93,7 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
         if (x.is_start()) {
             const QStringView n = x.name();
             if (is_data_style(n)) {
+                st.cell_formats.clear();
                 ds = &st.data[utf8(x.attr("name"))];
                 if (st.data.size() > kMaxTableEntries) {
                     fail = too_many("数据样式", static_cast<long long>(kMaxTableEntries));
@@ -161,6 +165,7 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                     }
                 }
             } else if (n == QLatin1StringView("style")) {
+                st.cell_formats.clear();
                 CellStyle& cs = st.cells[utf8(x.attr("name"))];
                 if (st.cells.size() > kMaxTableEntries) {
                     fail = too_many("单元格样式", static_cast<long long>(kMaxTableEntries));
@@ -173,6 +178,7 @@ bool read_styles(ZipArchive& zip, const std::string& part, Styles& st, Parsed& f
                 st.default_cell =
                     "\x01"
                     "default";
+                st.cell_formats.clear();
                 st.cells[st.default_cell].data_style = utf8(x.attr("data-style-name"));
             } else if (stop_at_body && n == QLatin1StringView("body")) {
                 break;
@@ -231,18 +237,27 @@ std::string format_of(const Styles& st, const std::string& data_name, int depth 
 }
 
 // The data style's format for a cell style, following parent styles.
-std::string cell_format(const Styles& st, std::string name) {
-    for (int i = 0; i < 8 && !name.empty(); ++i) {
-        const auto it = st.cells.find(name);
+std::string cell_format(const Styles& st, const std::string& name) {
+    if (const auto known = st.cell_formats.find(name); known != st.cell_formats.end()) {
+        return known->second;
+    }
+    if (!st.cells.contains(name)) {
+        return {};
+    }
+    std::string& code = st.cell_formats[name];
+    const std::string* at = &name;
+    for (int i = 0; i < 8 && !at->empty(); ++i) {
+        const auto it = st.cells.find(*at);
         if (it == st.cells.end()) {
             break;
         }
         if (!it->second.data_style.empty()) {
-            return format_of(st, it->second.data_style);
+            code = format_of(st, it->second.data_style);
+            break;
         }
-        name = it->second.parent;
+        at = &it->second.parent;
     }
-    return {};
+    return code;
 }
 
 // ActiveTable of the first view in settings.xml; empty when there is none.

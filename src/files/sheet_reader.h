@@ -55,6 +55,18 @@ inline constexpr long long kMaxSheetsInBook = 32'767;
 // would otherwise cost hundreds of MB of map nodes.
 inline constexpr std::size_t kMaxTableEntries = 65'536;
 inline constexpr std::size_t kMaxStyleConditions = 64;
+// Attributes and namespace declarations of one element or tag. The widest elements of real files
+// hold a few dozen (the namespaces an .ods declares on its root, a cell's style in a web page);
+// past this a file is built to cost time, since the XML and HTML parsers check each attribute
+// against all earlier ones of its element.
+inline constexpr int kMaxAttributesPerElement = 256;
+// Elements a web page may have open at once. libxml2 looks for each end tag through all of
+// them, so a page of many tags left open and many end tags that close none costs time as their
+// product; browsers stop nesting at a few hundred too, and no page of tables comes near.
+inline constexpr int kMaxPageDepth = 256;
+// Characters of a style's name, which cells and other styles refer to: Excel names them "s62",
+// LibreOffice "ce12"; longer names are built to make every look-up cost time.
+inline constexpr int kMaxStyleNameChars = 256;
 
 // Csv is any delimited text (comma, semicolon or tab); Html a web page's tables, which web
 // systems save as ".xls"; Xml2003 Excel's XML Spreadsheet 2003.

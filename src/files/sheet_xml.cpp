@@ -6,6 +6,142 @@
 
 namespace qvprt::files::sheet {
 
+void AttributeCounter::feed(const char* data, std::size_t n) {
+    if (too_many_) {
+        return;
+    }
+    if (width_ == 0) {
+        std::size_t i = 0;
+        while (i < n && held_n_ < held_.size()) {
+            held_[held_n_++] = static_cast<unsigned char>(data[i++]);
+        }
+        if (held_n_ < held_.size()) {
+            return;  // a part this short has no room for many attributes
+        }
+        detect();
+        const std::array<unsigned char, 4> head = held_;
+        held_n_ = 0;
+        units(reinterpret_cast<const char*>(head.data()), head.size());
+        data += i;
+        n -= i;
+    }
+    units(data, n);
+}
+
+// As QXmlStreamReader tells the encoding: a byte-order mark, or the units of the first '<'.
+void AttributeCounter::detect() {
+    const auto& b = held_;
+    width_ = 1;
+    if ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+        (b[0] == '<' && b[1] == 0 && b[2] == 0 && b[3] == 0)) {
+        width_ = 4;
+    } else if ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+               (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == '<')) {
+        width_ = 4;
+        big_endian_ = true;
+    } else if ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == '<' && b[1] == 0)) {
+        width_ = 2;
+    } else if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == '<')) {
+        width_ = 2;
+        big_endian_ = true;
+    }
+}
+
+void AttributeCounter::units(const char* data, std::size_t n) {
+    if (width_ == 1) {
+        for (std::size_t i = 0; i < n && !too_many_; ++i) {
+            step(static_cast<unsigned char>(data[i]));
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n && !too_many_; ++i) {
+        held_[held_n_++] = static_cast<unsigned char>(data[i]);
+        if (held_n_ < width_) {
+            continue;
+        }
+        held_n_ = 0;
+        char32_t c = 0;
+        for (std::size_t k = 0; k < width_; ++k) {
+            const std::size_t at = big_endian_ ? k : width_ - 1 - k;
+            c = c << 8 | held_[at];
+        }
+        step(c);
+    }
+}
+
+void AttributeCounter::step(char32_t c) {
+    static constexpr std::string_view kComment = "--";
+    static constexpr std::string_view kCData = "[CDATA[";
+    switch (state_) {
+        case State::Text:
+            if (c == '<') {
+                state_ = State::Open;
+            }
+            return;
+        case State::Open:
+            if (c == '!') {
+                state_ = State::Bang;
+                bang_ = 0;
+            } else if (c == '?') {
+                state_ = State::Skip;
+                skip_repeat_ = '?';
+                skip_need_ = 1;
+                skip_run_ = 0;
+            } else if (c != '<') {
+                state_ = State::Tag;
+                count_ = 0;
+            }
+            return;
+        case State::Bang:
+            // Comments and CDATA sections hold anything; other declarations (DTDs, refused as
+            // soon as they are read) hold no start tag.
+            if (bang_ == 0) {
+                bang_want_ = c == '-' ? kComment : c == '[' ? kCData : std::string_view();
+            }
+            if (bang_ < bang_want_.size() && c == static_cast<unsigned char>(bang_want_[bang_])) {
+                if (++bang_ == bang_want_.size()) {
+                    state_ = State::Skip;
+                    skip_repeat_ = bang_want_ == kComment ? U'-' : U']';
+                    skip_need_ = 2;
+                    skip_run_ = 0;
+                }
+            } else {
+                state_ = c == '<' ? State::Open : State::Text;
+            }
+            return;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                state_ = State::Quoted;
+            } else if (c == '=') {
+                too_many_ = ++count_ > kMaxAttributesPerElement;
+            } else if (c == '>') {
+                state_ = State::Text;
+            } else if (c == '<') {
+                state_ = State::Open;
+            }
+            return;
+        case State::Quoted:
+            // No value holds a raw '<': the reader stops there, and so does the count.
+            if (c == quote_) {
+                state_ = State::Tag;
+            } else if (c == '<') {
+                state_ = State::Open;
+            }
+            return;
+        case State::Skip:
+            if (c == skip_repeat_) {
+                ++skip_run_;
+            } else {
+                if (c == '>' && skip_run_ >= skip_need_) {
+                    state_ = State::Text;
+                }
+                skip_run_ = 0;
+            }
+            return;
+    }
+}
+
 qint64 PartDevice::readData(char* data, qint64 max) {
     if (too_long()) {
         return -1;
@@ -20,6 +156,10 @@ qint64 PartDevice::readData(char* data, qint64 max) {
         n = std::min(static_cast<std::size_t>(max), bytes_.size() - at_);
         std::memcpy(data, bytes_.data() + at_, n);
         at_ += n;
+    }
+    attributes_.feed(data, n);
+    if (attributes_.too_many()) {
+        return -1;
     }
     const std::size_t lt = std::string_view(data, n).rfind('<');
     since_tag_ = lt != std::string_view::npos ? static_cast<long long>(n - lt - 1)
@@ -64,6 +204,12 @@ QXmlStreamReader::TokenType XmlPart::next() {
         failure_ = failed(
             SheetError::TooComplex,
             "“" + part() + "”中有超过" + std::to_string(kMaxTokenBytes >> 20) + "MB不含标记的内容");
+        return QXmlStreamReader::Invalid;
+    }
+    if (device_.too_many_attributes()) {
+        failure_ = failed(SheetError::TooComplex, "“" + part() + "”中有属性超过" +
+                                                      std::to_string(kMaxAttributesPerElement) +
+                                                      "个的XML元素");
         return QXmlStreamReader::Invalid;
     }
     switch (t) {

@@ -7,6 +7,8 @@
 
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,37 @@ inline constexpr int kMaxXmlDepth = 256;
 // text as an attribute); a longer one is a file built to cost memory.
 inline constexpr qsizetype kMaxAttributeChars = 1 << 20;
 
+// Counts the attributes (and namespace declarations) of each start tag in the bytes before
+// QXmlStreamReader sees them: it checks each one against all earlier ones of its element while it
+// tokenizes the tag, before any token reaches the reader. Comments, CDATA sections and processing
+// instructions are passed over whole, so that a quote inside one cannot hide a tag's attributes.
+// UTF-16 and UTF-32 parts, known as QXmlStreamReader knows them, are counted in their own units.
+class AttributeCounter {
+  public:
+    void feed(const char* data, std::size_t n);
+    bool too_many() const { return too_many_; }
+
+  private:
+    enum class State : unsigned char { Text, Open, Bang, Tag, Quoted, Skip };
+    void detect();
+    void units(const char* data, std::size_t n);
+    void step(char32_t c);
+
+    std::size_t width_ = 0;  // bytes of one unit; 0 until the first four bytes are known
+    bool big_endian_ = false;
+    std::array<unsigned char, 4> held_{};  // the first bytes, or a unit that a chunk cut
+    std::size_t held_n_ = 0;
+    State state_ = State::Text;
+    char32_t quote_ = 0;
+    std::size_t bang_ = 0;        // characters after "<!" that match bang_want_
+    std::string_view bang_want_;  // "--" or "[CDATA["
+    char32_t skip_repeat_ = 0;    // a skipped construct ends with this `skip_need_` times, then '>'
+    int skip_need_ = 0;
+    int skip_run_ = 0;
+    int count_ = 0;
+    bool too_many_ = false;
+};
+
 // A zip part (or bytes in memory) as a sequential device. It also counts the bytes since the last
 // '<': text and attribute values cannot hold a raw '<', so the count bounds every such token.
 class PartDevice : public QIODevice {
@@ -31,6 +64,7 @@ class PartDevice : public QIODevice {
     bool isSequential() const override { return true; }
     // QXmlStreamReader keeps a token in UTF-16 in a buffer that doubles as it grows.
     bool too_long() const { return since_tag_ > static_cast<long long>(kMaxTokenBytes); }
+    bool too_many_attributes() const { return attributes_.too_many(); }
 
   protected:
     qint64 readData(char* data, qint64 max) override;
@@ -41,6 +75,7 @@ class PartDevice : public QIODevice {
     Bytes bytes_;
     std::size_t at_ = 0;
     long long since_tag_ = 0;
+    AttributeCounter attributes_;
 };
 
 class XmlPart {

@@ -44,6 +44,19 @@ struct Style {
     std::string parent;
 };
 
+// A style's name; none when it is too long to be one.
+std::optional<std::string> style_name(QStringView s) {
+    if (s.size() > kMaxStyleNameChars) {
+        return std::nullopt;
+    }
+    return utf8(s);
+}
+
+Parsed long_style_name() {
+    return failed(SheetError::TooComplex,
+                  "样式名超过" + std::to_string(kMaxStyleNameChars) + "个字符");
+}
+
 // Positions far past any sheet: sums of them cannot overflow.
 constexpr long long kFar = 1LL << 40;
 
@@ -67,7 +80,8 @@ class Reader {
     bool late() const { return late_; }
 
   private:
-    std::string format_of(const std::string& cell_style, const std::string& row_style) const;
+    std::string format_of(const std::string& cell_style, const std::string& row_style);
+    const std::optional<std::string>& resolved(const std::string& id);
     bool end_cell(SheetBuilder& sheet);
 
     Bytes bytes_;
@@ -88,20 +102,40 @@ class Reader {
     std::string type_;
     std::string text_;
     std::string why_;
+    // The format each style named so far comes to through its parents: every cell of a style
+    // would otherwise follow the same chain again.
+    std::map<std::string, std::optional<std::string>> resolved_;
 };
 
-std::string Reader::format_of(const std::string& cell_style, const std::string& row_style) const {
+const std::optional<std::string>& Reader::resolved(const std::string& id) {
+    static const std::optional<std::string> kNone;
+    const auto known = resolved_.find(id);
+    if (known != resolved_.end()) {
+        return known->second;
+    }
+    if (!styles_.contains(id)) {
+        return kNone;  // not kept: a file can name any number of styles it lacks
+    }
+    std::optional<std::string>& format = resolved_[id];
+    const std::string* at = &id;
+    for (int depth = 0; depth < 16 && !at->empty(); ++depth) {
+        const auto it = styles_.find(*at);
+        if (it == styles_.end()) {
+            break;
+        }
+        if (it->second.format) {
+            format = it->second.format;
+            break;
+        }
+        at = &it->second.parent;
+    }
+    return format;
+}
+
+std::string Reader::format_of(const std::string& cell_style, const std::string& row_style) {
     for (const std::string* start : {&cell_style, &row_style}) {
-        std::string id = *start;
-        for (int depth = 0; depth < 16 && !id.empty(); ++depth) {
-            const auto it = styles_.find(id);
-            if (it == styles_.end()) {
-                break;
-            }
-            if (it->second.format) {
-                return *it->second.format;
-            }
-            id = it->second.parent;
+        if (const std::optional<std::string>& f = resolved(*start)) {
+            return *f;
         }
     }
     const auto d = styles_.find("Default");
@@ -192,12 +226,18 @@ Parsed Reader::run(int target) {
                 row_ = 0;
             } else if (n == QLatin1StringView("Style")) {
                 late_ = late_ || target_begun_;
-                style = &styles_[utf8(x.attr("ID"))];
+                std::optional<std::string> id = style_name(x.attr("ID"));
+                std::optional<std::string> parent = style_name(x.attr("Parent"));
+                if (!id || !parent) {
+                    return long_style_name();
+                }
+                style = &styles_[std::move(*id)];
                 if (styles_.size() > kMaxTableEntries) {
                     return too_many("样式", static_cast<long long>(kMaxTableEntries));
                 }
                 *style = Style{};
-                style->parent = utf8(x.attr("Parent"));
+                style->parent = std::move(*parent);
+                resolved_.clear();
             } else if (style != nullptr && n == QLatin1StringView("NumberFormat")) {
                 std::string code = utf8(x.attr("Format"));
                 if (code.size() > kMaxFormatCodeBytes) {
@@ -205,18 +245,27 @@ Parsed Reader::run(int target) {
                                   "数字格式超过" + std::to_string(kMaxFormatCodeBytes) + "字节");
                 }
                 style->format = std::move(code);
+                resolved_.clear();
             } else if (n == QLatin1StringView("ActiveSheet")) {
                 in_active = true;
                 active_text.clear();
             } else if (in_target && n == QLatin1StringView("Row")) {
                 row_ = std::min(position(x.attr("Index"), row_ + 1), kFar);
                 row_span = position(x.attr("Span"), 0);
-                row_style_ = utf8(x.attr("StyleID"));
+                std::optional<std::string> id = style_name(x.attr("StyleID"));
+                if (!id) {
+                    return long_style_name();
+                }
+                row_style_ = std::move(*id);
                 col_ = 0;
             } else if (in_target && n == QLatin1StringView("Cell")) {
                 col_ = std::min(position(x.attr("Index"), col_ + 1), kFar);
                 merge_across_ = position(x.attr("MergeAcross"), 0);
-                cell_style_ = utf8(x.attr("StyleID"));
+                std::optional<std::string> id = style_name(x.attr("StyleID"));
+                if (!id) {
+                    return long_style_name();
+                }
+                cell_style_ = std::move(*id);
                 formula_ = !x.attr("Formula").isNull();
                 has_data_ = false;
                 type_.clear();

@@ -216,4 +216,101 @@ inline std::vector<std::uint8_t> xls_many_strings(std::size_t n) {
     return xls_file(biff_workbook(sst, biff_shared_cells(1)));
 }
 
+// ` a0="1" a1="1" …`: `n` attributes of distinct names.
+inline std::string attributes(std::size_t n) {
+    return numbered(" a", "=\"1\"", n);
+}
+
+// B1 holds the number 1 in an element with `attrs` beside its own; `before` goes before it in
+// row 1.
+inline std::vector<std::uint8_t> xlsx_crowded_cell(const std::string& attrs,
+                                                   const std::string& before = {}) {
+    return xlsx_file("<row r=\"1\">" + before + "<c r=\"B1\"" + attrs + "><v>1</v></c></row>");
+}
+
+inline std::vector<std::uint8_t> ods_crowded_cell(const std::string& attrs) {
+    return ods_package("",
+                       "<table:table-row><table:table-cell office:value-type=\"float\" "
+                       "office:value=\"1\"" +
+                           attrs + "/></table:table-row>");
+}
+
+// An Excel 2003 XML workbook of one sheet whose table holds `rows` (and whose styles `styles`).
+inline std::string xml2003_book(const std::string& rows, const std::string& styles = {}) {
+    return "<?xml version=\"1.0\"?><Workbook "
+           "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">" +
+           (styles.empty() ? std::string() : "<Styles>" + styles + "</Styles>") +
+           "<Worksheet ss:Name=\"S\"><Table>" + rows + "</Table></Worksheet></Workbook>";
+}
+
+// Styles named by `name_chars` characters or more, alike but for their ends, each the parent of
+// the next, the first of the number format "000"; a style "c" whose parent is the last; and
+// A1:C`rows` numbers of style "c".
+inline std::vector<std::uint8_t> xml2003_style_chain(std::size_t levels, std::size_t name_chars,
+                                                     std::size_t rows) {
+    const auto name = [&](std::size_t i) {
+        const std::string end = std::to_string(i);
+        return std::string(name_chars - std::min(name_chars, end.size()), 'x') + end;
+    };
+    std::string styles;
+    for (std::size_t i = 0; i < levels; ++i) {
+        styles += "<Style ss:ID=\"" + name(i) + "\"" +
+                  (i == 0 ? "><NumberFormat ss:Format=\"000\"/>"
+                          : " ss:Parent=\"" + name(i - 1) + "\">") +
+                  "</Style>";
+    }
+    styles += "<Style ss:ID=\"c\" ss:Parent=\"" + name(levels - 1) + "\"/>";
+    const std::string xml = xml2003_book(
+        repeat("<Row>" +
+                   repeat("<Cell ss:StyleID=\"c\"><Data ss:Type=\"Number\">7</Data></Cell>", 3) +
+                   "</Row>",
+               rows),
+        styles);
+    return {xml.begin(), xml.end()};
+}
+
+// As xml2003_style_chain for an .ods: cell styles each the parent of the next, the first of a
+// data style "000"; A1:C`rows` numbers of style "c".
+inline std::vector<std::uint8_t> ods_style_chain(std::size_t levels, std::size_t name_chars,
+                                                 std::size_t rows) {
+    const auto name = [&](std::size_t i) {
+        const std::string end = std::to_string(i);
+        return std::string(name_chars - std::min(name_chars, end.size()), 'x') + end;
+    };
+    std::string styles =
+        "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"3\"/>"
+        "</number:number-style>";
+    for (std::size_t i = 0; i < levels; ++i) {
+        styles += "<style:style style:family=\"table-cell\" style:name=\"" + name(i) + "\"" +
+                  (i == 0 ? " style:data-style-name=\"N\""
+                          : " style:parent-style-name=\"" + name(i - 1) + "\"") +
+                  "/>";
+    }
+    styles +=
+        "<style:style style:family=\"table-cell\" style:name=\"c\" "
+        "style:parent-style-name=\"" +
+        name(levels - 1) + "\"/>";
+    return ods_package(styles, repeat("<table:table-row>" +
+                                          repeat("<table:table-cell table:style-name=\"c\" "
+                                                 "office:value-type=\"float\" office:value=\"7\"/>",
+                                                 3) +
+                                          "</table:table-row>",
+                                      rows));
+}
+
+inline std::vector<std::uint8_t> xml2003_crowded_cell(const std::string& attrs) {
+    const std::string xml =
+        xml2003_book("<Row><Cell" + attrs + "><Data ss:Type=\"Number\">1</Data></Cell></Row>");
+    return {xml.begin(), xml.end()};
+}
+
+// A page whose one table holds "W-1" in a cell with `attrs`, `before` the table.
+inline std::vector<std::uint8_t> html_crowded_cell(const std::string& attrs,
+                                                   const std::string& before = {}) {
+    const std::string page =
+        "<html><body>" + before + "<table><tr><td" + attrs + ">W-1</td></tr></table>";
+    return {page.begin(), page.end()};
+}
+
 }  // namespace qvprt::files::testing

@@ -111,6 +111,11 @@ TEST(HostileSheets, CutTextNeverSplitsACharacter) {
     EXPECT_EQ(0u, t.size() % 3);
 }
 
+struct ValueCase {
+    const char* what;
+    Bytes file;
+};
+
 struct RefusedCase {
     const char* what;
     Bytes file;
@@ -181,6 +186,170 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
                          std::string(100000, '9') + "x\"/></table:table-row>"),
          SheetError::Damaged, "9999…”无效"},
     });
+}
+
+// The parsers check each attribute against all earlier ones of its element, so an element with
+// more than the cap is refused before it is parsed, whatever comes before it.
+TEST(HostileSheets, CrowdedElementsAreRefusedWhole) {
+    const std::size_t over = static_cast<std::size_t>(kMaxAttributesPerElement) + 1;
+    const std::string quote = "<a b=\"";  // a quote left open, were it markup
+    expect_refused({
+        {"xlsx cell", xlsx_crowded_cell(attributes(over)), SheetError::TooComplex, "属性超过"},
+        {"xlsx namespace declarations", xlsx_crowded_cell(numbered(" xmlns:n", "=\"u\"", over)),
+         SheetError::TooComplex, "属性超过"},
+        {"xlsx cell after a comment holding a quote",
+         xlsx_crowded_cell(attributes(over), "<!-- " + quote + " -->"), SheetError::TooComplex,
+         "属性超过"},
+        {"xlsx cell after a processing instruction holding a quote",
+         xlsx_crowded_cell(attributes(over), "<?p " + quote + "?>"), SheetError::TooComplex,
+         "属性超过"},
+        {"xlsx cell after a CDATA section holding a quote",
+         xlsx_crowded_cell(attributes(over), "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" +
+                                                 quote + "]]></t></is></c>"),
+         SheetError::TooComplex, "属性超过"},
+        {"ods cell", ods_crowded_cell(attributes(over)), SheetError::TooComplex, "属性超过"},
+        {"Excel 2003 XML cell", xml2003_crowded_cell(attributes(over)), SheetError::TooComplex,
+         "属性超过"},
+    });
+}
+
+// Web pages are read as libxml2 reads them, which forgives much: a tag is counted however the
+// page's quotes, comments and scripts could mislead a count that reads markup otherwise.
+TEST(HostileSheets, CrowdedTagsOfWebPagesAreRefusedWhole) {
+    const std::size_t over = static_cast<std::size_t>(kMaxAttributesPerElement) + 1;
+    const std::string bare = numbered(" a", "", over);
+    std::string long_name = " ";
+    for (std::size_t i = 0; i < over; ++i) {
+        const std::string n = "a" + std::to_string(i);
+        long_name += n + std::string(100 - n.size(), 'x');
+    }
+    expect_refused({
+        {"html attributes with values", html_crowded_cell(attributes(over)), SheetError::TooComplex,
+         "属性超过"},
+        {"html attributes without values", html_crowded_cell(bare), SheetError::TooComplex,
+         "属性超过"},
+        {"html name that libxml2 cuts every 100 characters", html_crowded_cell(long_name),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a comment holding a quote", html_crowded_cell(bare, "<!-- <a b=\" -->"),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a script holding a quote",
+         html_crowded_cell(bare, "<script>s = '<a b=\"';</script>"), SheetError::TooComplex,
+         "属性超过"},
+        {"html after a quote that is no value", html_crowded_cell(bare + " \"", "<p ;=\">"),
+         SheetError::TooComplex, "属性超过"},
+        {"html after a quoted '>'", html_crowded_cell(" title=\">\"" + bare),
+         SheetError::TooComplex, "属性超过"},
+        {"html after an end tag without a name",
+         [&bare] {
+             const std::string page = "<table><tr></1<td" + bare + ">W-1</td></tr></table>";
+             return Bytes(page.begin(), page.end());
+         }(),
+         SheetError::TooComplex, "属性超过"},
+    });
+}
+
+// Up to the cap an element reads as usual, and what only looks like a tag inside a comment, a
+// CDATA section or a value is none.
+TEST(HostileSheets, ElementsUpToTheAttributeCapAreRead) {
+    const std::string lookalike = "<x" + std::string(1000, '=');
+    const std::vector<ValueCase> cases = {
+        {"xlsx cell at the cap",
+         xlsx_crowded_cell(attributes(static_cast<std::size_t>(kMaxAttributesPerElement) - 1))},
+        {"xlsx comment", xlsx_crowded_cell("", "<!--" + lookalike + "-->")},
+        {"xlsx CDATA section",
+         xlsx_crowded_cell(
+             "", "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" + lookalike + "]]></t></is></c>")},
+        {"xlsx attribute value", xlsx_crowded_cell(" x=\"" + std::string(1000, '=') + "\"")},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_FALSE(r.sheet.rows.empty());
+        EXPECT_EQ(1.0, cell_at(r.sheet.rows[0], 1).number);
+    }
+}
+
+// libxml2 looks for each end tag through all open elements: tags left open past the cap, or end
+// tags past the element budget, refuse the page before that costs time.
+TEST(HostileSheets, DeepOrStrayTagsOfWebPagesAreRefusedWhole) {
+    const auto page = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const std::string cell = "<table><tr><td>W-1";
+    expect_refused({
+        {"html tags left open past the cap",
+         page(cell + repeat("<b>", static_cast<std::size_t>(kMaxPageDepth)) + repeat("</i>", 1000)),
+         SheetError::TooComplex, "嵌套超过"},
+        {"html end tags past the element budget",
+         page(cell + repeat("</i>", static_cast<std::size_t>(kMaxXmlElements) + 1)),
+         SheetError::TooComplex, "HTML结束标记超过"},
+    });
+    const SheetResult r =
+        parse(page("<html><body>" + cell + repeat("<b>", 200) + repeat("</i>", 1000)));
+    ASSERT_TRUE(r.ok()) << message(r);
+    EXPECT_EQ("W-1", cell_at(r.sheet.rows.at(0), 0).text);
+}
+
+TEST(HostileSheets, WebPageTagsUpToTheAttributeCapAreRead) {
+    const std::size_t cap = static_cast<std::size_t>(kMaxAttributesPerElement);
+    const std::string lookalike = "<x" + numbered(" a", "", cap * 2) + ">";
+    const std::vector<ValueCase> cases = {
+        {"cell at the cap", html_crowded_cell(numbered(" a", "", cap))},
+        {"comment", html_crowded_cell("", "<!--" + lookalike + "-->")},
+        {"script", html_crowded_cell("", "<SCRIPT>" + lookalike + "</script >")},
+        {"style with a lookalike end",
+         html_crowded_cell("", "<style></styles>" + lookalike + "</style>")},
+        {"text", html_crowded_cell("", "<p>" + numbered(" a", "=1", cap * 2) + "</p>")},
+        {"quoted value", html_crowded_cell(" title=\"" + lookalike + "\"")},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_FALSE(r.sheet.rows.empty());
+        EXPECT_EQ("W-1", cell_at(r.sheet.rows[0], 0).text);
+    }
+}
+
+TEST(HostileSheets, LongStyleNamesAreRefused) {
+    const std::size_t over = static_cast<std::size_t>(kMaxStyleNameChars) + 1;
+    const std::string name(over, 's');
+    const auto book = [](const std::string& rows) {
+        const std::string xml = xml2003_book(rows);
+        return Bytes(xml.begin(), xml.end());
+    };
+    expect_refused({
+        {"Excel 2003 XML styles", xml2003_style_chain(2, over, 1), SheetError::TooComplex,
+         "样式名超过"},
+        {"Excel 2003 XML cell style",
+         book("<Row><Cell ss:StyleID=\"" + name +
+              "\"><Data ss:Type=\"Number\">7</Data></Cell></Row>"),
+         SheetError::TooComplex, "样式名超过"},
+        {"Excel 2003 XML row style",
+         book("<Row ss:StyleID=\"" + name +
+              "\"><Cell><Data ss:Type=\"Number\">7</Data></Cell></Row>"),
+         SheetError::TooComplex, "样式名超过"},
+    });
+}
+
+// Every cell of a style comes to the format its chain of parents leads to.
+TEST(HostileSheets, StyleChainsGiveEveryCellItsFormat) {
+    const std::vector<ValueCase> cases = {
+        {"Excel 2003 XML",
+         xml2003_style_chain(15, static_cast<std::size_t>(kMaxStyleNameChars), 1000)},
+        {"ods", ods_style_chain(7, 1000, 1000)},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file);
+        ASSERT_TRUE(r.ok()) << message(r);
+        ASSERT_EQ(1000u, r.sheet.rows.size());
+        for (const SheetRow& row : r.sheet.rows) {
+            for (int col = 0; col < 3; ++col) {
+                EXPECT_EQ(CellType::Number, cell_at(row, col).type);
+                EXPECT_EQ("000", cell_at(row, col).format);
+            }
+        }
+    }
 }
 
 // A style whose conditions apply itself is built once per level, not once per path.
@@ -262,11 +431,6 @@ TEST(HostileSheets, EncryptedPartIsCalledEncrypted) {
                      mark_encrypted(xlsx_file("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")),
                      SheetError::Encrypted, "密码"}});
 }
-
-struct ValueCase {
-    const char* what;
-    Bytes file;
-};
 
 const std::string kDateStyles =
     "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
