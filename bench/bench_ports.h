@@ -34,10 +34,7 @@ class FilePrompts : public SilentPrompts {
     std::string file_;
 };
 
-class NoClock : public printing::Clock {
-  public:
-    void Sleep(int) override {}
-};
+using NoClock = printing::VirtualClock;
 
 using editor::NullStatusWindow;
 using editor::NullView;

@@ -20,7 +20,6 @@ importing::GridShape thousand_rows() {
     importing::GridShape g;
     g.row_bytes.assign(1000, 0);
     g.row_enabled.assign(1000, 1);
-    g.job_bytes = 10;
     g.max_rows = model::kMaxRows;
     return g;
 }

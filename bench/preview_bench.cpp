@@ -45,10 +45,7 @@ class StripView : public bench::NullView {
     std::vector<std::function<void()>> posted;
 };
 
-class NoClock : public printing::Clock {
-  public:
-    void Sleep(int) override {}
-};
+using NoClock = printing::VirtualClock;
 
 struct Job {
     ui::PreviewStrip strip;

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -106,10 +107,7 @@ constexpr const char* kExitHelp =
     "printer failed, 4 the job was refused (too large, nothing to print).\n";
 
 // A clock for the simulated printer: the waits are for a real printer's mechanics.
-class NoWaitClock final : public printing::Clock {
-  public:
-    void Sleep(int) override {}
-};
+using NoWaitClock = printing::VirtualClock;
 
 struct Call {
     std::string command;
@@ -121,6 +119,11 @@ struct Call {
     std::optional<importing::ImportOptions> import_options;
     std::string form = "edit";
     std::string printer = "usb";
+    // --from / --to: the print's range of 段号.
+    std::optional<int> from;
+    std::optional<int> to;
+    // --sim-vanish-after K: the simulated printer goes away once it has K parts.
+    int sim_vanish_after = 0;
     bool verbose = false;
     bool help = false;
 };
@@ -190,6 +193,23 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
                 return "--printer: expected usb or sim:DIR, got '" + *value + "'";
             }
             call.printer = *value;
+        } else if ((name == "from" || name == "to" || name == "sim-vanish-after") &&
+                   call.command == "print") {
+            if (!need_value()) {
+                return "--" + name + " needs a value";
+            }
+            int n = 0;
+            const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+            if (ec != std::errc() || end != value->data() + value->size() || n < 1) {
+                return "--" + name + ": expected a whole number from 1, got '" + *value + "'";
+            }
+            if (name == "from") {
+                call.from = n;
+            } else if (name == "to") {
+                call.to = n;
+            } else {
+                call.sim_vanish_after = n;
+            }
         } else if (takes_job_options) {
             if (!need_value()) {
                 return "--" + name + " needs a value";
@@ -362,14 +382,27 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
 
     // print: the window's state after a start without a printer, so the print looks for one.
     if (simulated) {
+        sim.clock = &clock;
+        sim.behaviour.vanish_after = call.sim_vanish_after;
         driver.SetTarget(sim);
     } else {
         usb.emplace();
         driver.SetTarget(*usb);
     }
+    printing::PrintRange range;
+    if (call.from || call.to) {
+        range = {printing::PrintRange::Kind::Segments, call.from.value_or(1),
+                 call.to.value_or(editor.grid().GetItemCount())};
+    }
     editor.ForgetPrinter();
-    editor.OnPrint();
+    editor.OnPrint(range);
     view.RunPosted();
+    // A job in parts: wait as the window's timer would, until every part is out or the run stops.
+    while (editor.printing_in_parts() && view.timer_ms() > 0) {
+        clock.Sleep(view.timer_ms());
+        editor.OnPrintTimer();
+        view.RunPosted();
+    }
     int status = ExitFor(editor.last_outcome());
     if (simulated) {
         std::error_code ec;

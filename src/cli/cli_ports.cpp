@@ -110,4 +110,11 @@ void CliStatus::SetStatusText(std::string_view text) {
     }
 }
 
+void CliStatus::ShowProgress(std::string_view text, int done, int total) {
+    if (verbose_ && !text.empty() && text != last_part_) {
+        std::fprintf(err_, "part: %s (%d/%d)\n", text::gbk_to_utf8(text).c_str(), done, total);
+    }
+    last_part_ = text;
+}
+
 }  // namespace qvprt::cli

@@ -64,19 +64,32 @@ class CliView final : public editor::NullView {
 
     void PostCall(std::function<void()> call) override { posted_.push_back(std::move(call)); }
 
+    // The print timer: the wait asked for, which the caller sleeps before the tick; 0: none.
+    void StartPrintTimer(int ms) override { timer_ms_ = ms; }
+    void StopPrintTimer() override { timer_ms_ = 0; }
+    int timer_ms() const { return timer_ms_; }
+
   private:
     std::vector<std::function<void()>> posted_;
+    int timer_ms_ = 0;
 };
 
-// With `verbose`, the print status window's texts go to `err` as "status: text".
+// With `verbose`, the print status window's texts go to `err` as "status: text", and each part of
+// a print in parts as "part: ...". Nobody is there to press 继续打印: the run goes on by itself.
 class CliStatus final : public editor::NullStatusWindow {
   public:
     CliStatus(std::FILE* err, bool verbose) : err_(err), verbose_(verbose) {}
     void SetStatusText(std::string_view text) override;
+    void ShowProgress(std::string_view text, int done, int total) override;
+    bool AutoContinue() override { return true; }
+    void ShowCancelOnly(bool show) override { answer_ = show ? editor::kAnswerAuto : answer_; }
+    int GetAnswer() override { return answer_; }
 
   private:
     std::FILE* err_;
     bool verbose_;
+    int answer_ = editor::kAnswerNone;
+    std::string last_part_;
 };
 
 // A driver that forwards to another one, which can be changed. The editor probes at start-up;

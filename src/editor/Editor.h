@@ -175,8 +175,17 @@ class Editor {
     // a workbook's rows do, from the current row down; a single value into the current text cell.
     void PasteText(std::string_view utf8);
 
-    // 32779 print.
-    void OnPrint();
+    // 32779 print: the rows of `range` (by default the ticked ones). A job longer than the
+    // printer's buffer goes in parts: the first at once, each further one from OnPrintTimer once
+    // the user (or the box 自动继续) says go and the printer is ready. A print that stopped between
+    // parts is remembered until the job changes, and the next print of the same rows offers to
+    // go on from there.
+    void OnPrint(const printing::PrintRange& range = {});
+    // The print timer's tick.
+    void OnPrintTimer();
+    // Whether a print in parts waits for its next part.
+    bool printing_in_parts() const { return print_run_.has_value(); }
+    bool timer_pending() const { return timer_pending_; }
     // 32782 "打印预览": compiles in the edit form and shows the job in the preview strip. From
     // then on the strip is laid out again after every command that changes the job.
     void OnPreview();
@@ -376,6 +385,36 @@ class Editor {
     bool ReportWrite(const files::WriteResult& r);
     // After a save, U-disk write or print: the rows its compilation cut, once.
     void ReportCutRows(const layout::CompiledJob& job);
+
+    // A print in parts while it runs.
+    struct PrintRun {
+        layout::CompiledJob job;
+        std::vector<printing::PrintStream> plan;
+        std::size_t next = 0;  // the stream to send next
+        int done = 0;          // segments of the plan the printer has
+        int total = 0;
+        printing::PrintRange range;
+        JobSnapshot job_then;  // the job as it was printed, to know it again
+    };
+    // Where a print in parts stopped: the printer had every stream before `next`.
+    struct PrintStop {
+        enum class Kind { Cancelled, Failed, Gone };
+        JobSnapshot job;
+        printing::PrintRange range;
+        std::size_t next = 0;
+        int last_segment = 0;  // 段号 of the last segment the printer has, and of the next
+        int next_segment = 0;
+    };
+    // The stream to begin with: 0, or where the last print of the same job and rows stopped when
+    // the user says so; nothing when the user cancels.
+    std::optional<std::size_t> AskResumePoint(const printing::PrintRange& range);
+    void SendNextPart(bool first);
+    void StopPrintRun(PrintStop::Kind kind);
+    // "第2/3部分：第413-824段", with the copy when there are several.
+    std::string PartText(std::size_t index) const;
+    std::optional<PrintRun> print_run_;
+    std::optional<PrintStop> print_stop_;
+    bool timer_pending_ = false;
 
     model::JobSettings settings_;
     Job job_;

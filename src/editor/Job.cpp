@@ -218,23 +218,6 @@ int Job::RowBytes(int row) const {
                : 0;
 }
 
-int Job::EditingBytes() const {
-    int bytes = static_cast<int>(model::kStreamMinBytes);
-    const model::SegmentNode* record = records_.head();
-    for (int i = 0; i < size() && record != nullptr; ++i, record = record->next) {
-        bytes += TickedRecordBytes(grid_.GetCheck(i), *record);
-    }
-    return bytes;
-}
-
-bool Job::FullForEditing() const {
-    // A job too short to reach the limit even if every row held a whole text needs no count:
-    // growing a job row by row stays linear.
-    const long most = static_cast<long>(model::kStreamMinBytes) +
-                      static_cast<long>(size()) * static_cast<long>(model::kStreamRecordMaxBytes);
-    return most >= printing::kMaxJobBytes && printing::job_full_for_editing(EditingBytes());
-}
-
 void Job::ShowCurrentRow(int row) {
     static const std::string star = text::gbk("★");
     const int n = grid_.GetItemCount();

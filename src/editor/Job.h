@@ -72,10 +72,6 @@ class Job {
     // What row `row` adds to the job's stream as it is being edited: its stored text when it is
     // ticked and holds any, else nothing. The tick is the grid's.
     int RowBytes(int row) const;
-    // The whole job's stream as it is being edited, ticked rows only.
-    int EditingBytes() const;
-    // Whether the job's stream has reached the printer's limit, so that no row or text may grow it.
-    bool FullForEditing() const;
 
     // The 段号 and ★ columns: the rows numbered from 1 and the star on row `row` alone (none for
     // -1). Only rows that can be wrong are written: those from the first row that came or went

@@ -95,10 +95,6 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             ShowMessage("输入内容超长！", "提示");
             return 0;
         }
-        if (job_.FullForEditing()) {
-            ShowMessage("已经超出最大打印量！", "提示");
-            return 0;
-        }
     }
 
     commit_refused_ = false;
@@ -126,7 +122,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
         }
         MakeRowCurrent(next);
         view_.OpenCellEditor(next, next_column);
-    } else if (row < model::kMaxRows && !job_.FullForEditing()) {
+    } else if (row < model::kMaxRows) {
         AddRow();
         if (grid_.GetItemCount() > rows) {
             view_.OpenCellEditor(row + 1, COL_TEXT);
@@ -155,7 +151,7 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
         const int next_column = kOrder[index % kCells];
         if (next_row >= grid_.GetItemCount()) {
             // Past the last row: a new row, as Enter on the last row adds one.
-            if (next_row >= model::kMaxRows || job_.FullForEditing()) {
+            if (next_row >= model::kMaxRows) {
                 return;
             }
             MakeRowCurrent(next_row - 1);

@@ -68,15 +68,11 @@ importing::GridShape Editor::ImportGridShape() const {
     }
     // A row the import adds is ticked, as every new row is.
     g.new_row_enabled = true;
-    g.job_bytes = job_.EditingBytes();
     g.max_rows = model::kMaxRows;
     return g;
 }
 
 int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row) {
-    // The plan counted the job's size as these writes change it; the count here only guards
-    // against a grid that changed since.
-    int job_bytes = job_.EditingBytes();
     ImportCursor cursor;
     int written = 0;
     SegmentNode* last = nullptr;
@@ -92,30 +88,12 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
             if (m.status != importing::MarkerStatus::Written) {
                 continue;
             }
-            const int rows_before = grid_.GetItemCount();
             SegmentNode* n = ImportTarget(m.grid_row, cursor);
             if (n == nullptr) {
                 return written;
             }
             const int index = m.grid_row - 1;
-            const int old_bytes = job_.RowBytes(index);
-            const SegmentNode old = *n;
-            const std::string old_line1 = grid_.GetItemText(index, COL_TEXT);
-            const std::string old_line2 = grid_.GetItemText(index, COL_TEXT2);
-            const bool existed = index < rows_before;
             WriteImportedRow(*n, index, m.line1, m.line2, m.repeat);
-            job_bytes += job_.RowBytes(index) - old_bytes;
-            if (printing::job_full_for_editing(job_bytes)) {
-                if (existed) {
-                    model::SegmentList::assign_fields(*n, old);
-                    grid_.SetCellText(index, COL_TEXT, old_line1);
-                    grid_.SetCellText(index, COL_TEXT2, old_line2);
-                }
-                while (grid_.GetItemCount() > rows_before) {
-                    EraseRow(grid_.GetItemCount() - 1);
-                }
-                return written;
-            }
             ++written;
             last = n;
             last_index = index;
@@ -134,10 +112,6 @@ int Editor::WriteImportRows(const importing::ImportPlan& plan, int fallback_row)
 }
 
 void Editor::ReportImport(const importing::ImportPlan& plan) {
-    if (plan.job_full) {
-        ShowMessage(text::Format("已经超出最大打印量！已导入%d段，其余未导入。", plan.written),
-                    "提示");
-    }
     if (overlong_count_ > 0) {
         ShowMessage(
             text::Format("共有%d段超长！每段最大长度%d！", overlong_count_, model::kMaxTextBytes),
@@ -233,7 +207,7 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     overlong_count_ = plan.overlong;
     if (plan.written == 0) {
         status_.HideStatus();
-        last_outcome_ = plan.job_full ? Outcome::Refused : Outcome::FileError;
+        last_outcome_ = Outcome::FileError;
         // What was left out first: the reason the file gave nothing.
         ReportImport(plan);
         prompts_.ShowMessage(
@@ -254,14 +228,11 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     }
     WriteImportRows(plan, before);
     if (grid_.GetItemCount() == 0) {
-        NewDefaultRow(0);  // the first row alone reached the limit
+        NewDefaultRow(0);  // the grid never goes without a row
     }
     // An appended list is shown from its first row; otherwise the grid's first row is current.
     MakeRowCurrent(plan.mode == importing::ImportMode::Append ? plan.first_grid_row - 1 : 0);
     status_.HideStatus();
-    if (plan.job_full) {
-        last_outcome_ = Outcome::Refused;
-    }
     ReportImport(plan);
 }
 
@@ -334,9 +305,6 @@ void Editor::PasteText(std::string_view utf8) {
     overlong_count_ = plan.overlong;
     WriteImportRows(plan, current_row_);
     MakeRowCurrent(first - 1);
-    if (plan.job_full) {
-        last_outcome_ = Outcome::Refused;
-    }
     ReportImport(plan);
     if (left_out > 0) {
         ShowMessage(

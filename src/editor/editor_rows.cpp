@@ -48,10 +48,6 @@ void Editor::AddRow() {
         return;
     }
     view_.CommitCellEditor();
-    if (!segments_.empty() && job_.FullForEditing()) {
-        ShowMessage("已经超出最大打印量！", "提示");
-        return;
-    }
     const int index = current_row_ + 1;
     SegmentGrid::Batch batch(grid_);
     current_segment_ = NewDefaultRow(index);

@@ -37,6 +37,8 @@ class NullView : public EditorView {
     void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
     void ShowSegments(const layout::CompiledJob&) override {}
+    void StartPrintTimer(int) override {}
+    void StopPrintTimer() override {}
 };
 
 class NullStatusWindow : public StatusWindowPort {
@@ -47,6 +49,10 @@ class NullStatusWindow : public StatusWindowPort {
     void CloseStatus() override {}
     bool StatusExists() override { return false; }
     void ShowContinueCancel(bool) override {}
+    void ShowCancelOnly(bool) override {}
+    int GetAnswer() override { return kAnswerNone; }
+    void ShowProgress(std::string_view, int, int) override {}
+    bool AutoContinue() override { return false; }
 };
 
 }  // namespace qvprt::editor

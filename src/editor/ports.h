@@ -105,6 +105,19 @@ class EditorView {
     // the job goes when the call returns.
     virtual void SetPreviewHeight(double millimetres) = 0;
     virtual void ShowSegments(const layout::CompiledJob& job) = 0;
+
+    // The print timer: Editor::OnPrintTimer runs once, `ms` after this call, on the window's own
+    // thread; a new start replaces the one running. Nothing blocks in between.
+    virtual void StartPrintTimer(int ms) = 0;
+    virtual void StopPrintTimer() = 0;
+};
+
+// The status window's answer, as its buttons leave it.
+enum StatusAnswer : int {
+    kAnswerNone = 0,      // the buttons are shown and none was pressed
+    kAnswerContinue = 1,  // 继续打印
+    kAnswerCancel = 2,    // 取消打印
+    kAnswerAuto = 3,      // only 取消打印 is shown: the run goes on by itself
 };
 
 // The print status window: a window of its own that shows how a print or an import is getting on.
@@ -118,6 +131,13 @@ class StatusWindowPort {
     virtual void CloseStatus() = 0;
     virtual bool StatusExists() = 0;
     virtual void ShowContinueCancel(bool show) = 0;
+    virtual void ShowCancelOnly(bool show) = 0;
+    virtual int GetAnswer() = 0;
+    // A print in parts: the part being sent and how many of the job's segments the printer has;
+    // an empty text hides the line and the bar.
+    virtual void ShowProgress(std::string_view text, int done, int total) = 0;
+    // The box 自动继续: the next part goes as soon as the printer is ready.
+    virtual bool AutoContinue() = 0;
 };
 
 }  // namespace qvprt::editor

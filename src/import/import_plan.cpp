@@ -123,8 +123,6 @@ std::string status_text(MarkerStatus status) {
             return text::gbk("超长");
         case MarkerStatus::Unprintable:
             return text::gbk("含无法打印的字符");
-        case MarkerStatus::JobFull:
-            return text::gbk("超出最大打印量");
         case MarkerStatus::PastLastRow:
             return text::gbk("超出最大行数");
     }
@@ -353,8 +351,6 @@ class Planner {
             }
         }
         existing_ = static_cast<int>(grid.row_bytes.size());
-        job_bytes_ = plan.mode == ImportMode::Replace ? static_cast<int>(model::kStreamMinBytes)
-                                                      : grid.job_bytes;
     }
 
     // Grid rows are counted from after `base` (Overwrite 0, Append the grid's rows).
@@ -379,9 +375,7 @@ class Planner {
                 End(ReadEnd::LastRow, r);
                 return;
             }
-            if (!Row(row, r, base + read * static_cast<int>(lines_.size()))) {
-                return;  // the job is full
-            }
+            Row(row, r, base + read * static_cast<int>(lines_.size()));
             ++read;
         }
         // Past the rows one import reads: does the list go on below them?
@@ -451,13 +445,12 @@ class Planner {
     }
 
     // Plans the markers of sheet row `r`, whose first grid row (Overwrite, Append) follows
-    // `before`. Answers false when reading ends in it.
-    bool Row(const SheetRow& row, int r, int before) {
+    // `before`.
+    void Row(const SheetRow& row, int r, int before) {
         RowCells cells(row);
         PlannedRow pr{r, RowStatus::Imported, static_cast<int>(plan_.markers.size()), 0};
         int written = 0;
-        bool go_on = true;
-        for (std::size_t j = 0; j < lines_.size() && go_on; ++j) {
+        for (std::size_t j = 0; j < lines_.size(); ++j) {
             PlannedMarker m;
             m.sheet_row = r;
             m.marker = static_cast<int>(j);
@@ -481,33 +474,16 @@ class Planner {
                 ++plan_.overlong;
                 m.grid_row = replace ? 0 : target;
             } else {
-                const std::size_t stored = model::joined_length(t1.gbk, t2.gbk);
-                const bool existed = !replace && target <= existing_;
-                const std::size_t i = static_cast<std::size_t>(target - 1);
-                const int old_bytes = existed ? grid_.row_bytes[i] : 0;
-                const bool enabled = existed && i < grid_.row_enabled.size()
-                                         ? grid_.row_enabled[i] != 0
-                                         : grid_.new_row_enabled;
-                const int new_bytes = model::stream_record_bytes(enabled, stored);
-                const int bytes = job_bytes_ - old_bytes + new_bytes;
-                if (model::job_full_for_editing(bytes)) {
-                    m.status = MarkerStatus::JobFull;
-                    plan_.job_full = true;
-                    End(ReadEnd::JobFull, r);
-                    go_on = false;
-                } else {
-                    job_bytes_ = bytes;
-                    m.status = MarkerStatus::Written;
-                    m.grid_row = target;
-                    m.line1 = t1.gbk;
-                    m.line2 = t2.gbk;
-                    ++plan_.written;
-                    ++written;
-                    if (plan_.first_grid_row == 0) {
-                        plan_.first_grid_row = target;
-                    }
-                    plan_.last_grid_row = target;
+                m.status = MarkerStatus::Written;
+                m.grid_row = target;
+                m.line1 = t1.gbk;
+                m.line2 = t2.gbk;
+                ++plan_.written;
+                ++written;
+                if (plan_.first_grid_row == 0) {
+                    plan_.first_grid_row = target;
                 }
+                plan_.last_grid_row = target;
             }
             plan_.markers.push_back(std::move(m));
             ++pr.marker_count;
@@ -516,7 +492,6 @@ class Planner {
                     : written > 0              ? RowStatus::Partly
                                                : RowStatus::NotImported;
         plan_.rows.push_back(pr);
-        return go_on;
     }
 
     const Source& src_;
@@ -525,7 +500,6 @@ class Planner {
     ImportPlan& plan_;
     std::vector<int> used_;
     int existing_ = 0;
-    int job_bytes_ = 0;
     bool ended_ = false;
 };
 
@@ -638,8 +612,6 @@ std::string read_end_text(const ImportPlan& plan) {
         case ReadEnd::BlankRow:
             return text::gbk(row + "：空行结束" +
                              (plan.end_on_value ? "（所用的列中是逻辑值或错误值）" : ""));
-        case ReadEnd::JobFull:
-            return text::gbk(row + "：超出最大打印量，其后各行未导入");
         case ReadEnd::LastRow:
             return text::gbk(row + "：已到最大行数，其后各行未导入");
         case ReadEnd::RowsCut:
@@ -683,11 +655,6 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
             lines.push_back(read_end_text(plan));
             if (rows_after) {
                 add(rows_text(after, plan.sheet_rows) + "：在空行之后，未读");
-            }
-            break;
-        case ReadEnd::JobFull:
-            if (rows_after) {
-                lines.push_back(read_end_text(plan));
             }
             break;
         case ReadEnd::LastRow:

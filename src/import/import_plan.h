@@ -82,7 +82,6 @@ struct GridShape {
     std::vector<int> row_bytes;
     std::vector<std::uint8_t> row_enabled;
     bool new_row_enabled = true;
-    int job_bytes = 0;  // the job's encoded size now (the stream's fixed part included)
     int max_rows = 0;   // the grid's limit (model::kMaxRows)
 };
 
@@ -90,7 +89,6 @@ enum class MarkerStatus {
     Written,      // 导入
     Overlong,     // 超长: the two lines do not fit one record
     Unprintable,  // 含无法打印的字符: a character without a GBK code
-    JobFull,  // 超出最大打印量: it would bring the job to the printer's limit; reading ends
     PastLastRow,  // 超出最大行数: its grid row would be past the grid's last row
 };
 
@@ -122,7 +120,6 @@ struct PlannedRow {
 enum class ReadEnd {
     SheetEnd,  // no more rows
     BlankRow,  // 空行结束: a row whose used columns are all empty (`end_row`)
-    JobFull,   // 超出最大打印量 (`end_row` is the row of the marker that reached it)
     LastRow,   // 1000 markers written (text files), or every later marker past the grid's end
     RowsCut,   // the reader kept no more rows (files::Sheet::more_rows)
 };
@@ -136,8 +133,7 @@ struct ImportPlan {
     std::vector<PlannedMarker> markers;  // every marker of every row read, in order
     std::vector<PlannedRow> rows;        // every row read from the first row to the end
     ReadEnd end = ReadEnd::SheetEnd;
-    // Sheet row where reading ended; 0 at the sheet's end. BlankRow: the blank row; JobFull: the
-    // row of the marker that filled the job; LastRow: a text file's first row not read, or the
+    // Sheet row where reading ended; 0 at the sheet's end. BlankRow: the blank row; LastRow: a text file's first row not read, or the
     // row of the first marker past the grid's end; RowsCut: the last row read.
     int end_row = 0;
     // The blank row that ended reading holds a boolean or error value in a used column (such
@@ -145,7 +141,6 @@ struct ImportPlan {
     bool end_on_value = false;
 
     int written = 0, overlong = 0, unprintable = 0, past_last_row = 0;
-    bool job_full = false;
     // Grid rows written over or appended: 1-based, 0 when none; and the rows of the grid
     // before the import that stay below them (Overwrite) or above them (Append).
     int first_grid_row = 0, last_grid_row = 0, rows_kept = 0;

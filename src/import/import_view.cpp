@@ -27,9 +27,6 @@ std::string plan_totals_text(const ImportPlan& plan) {
             s += text::Format(p.format, p.count);
         }
     }
-    if (plan.job_full) {
-        s += "，已到最大打印量";
-    }
     return text::gbk(s);
 }
 

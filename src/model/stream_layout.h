@@ -112,12 +112,6 @@ inline constexpr std::size_t kStreamMinBytes = kStreamHeaderBytes + 1;
 // The printer's buffer takes one job stream of at most this many bytes.
 inline constexpr int kMaxJobBytes = 61440;
 
-// The editor refuses a change (a row, a text, an imported row) that brings the job to the limit
-// itself: it keeps one byte of room, as the printer's own editor does, so a job it lets through is
-// always one the sender takes.
-inline bool job_full_for_editing(int job_bytes) {
-    return job_bytes >= kMaxJobBytes;
-}
 // The sender refuses only a job past the limit: a job of exactly kMaxJobBytes fits the printer's
 // buffer (one loaded from a file may be that long).
 inline bool job_too_large_to_send(int job_bytes) {

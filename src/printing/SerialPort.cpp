@@ -41,8 +41,12 @@ void CSerialPort::close() {
 }
 
 bool CSerialPort::query_ready() {
+    return query_state() == PrinterState::Ready;
+}
+
+PrinterState CSerialPort::query_state() {
     if (!is_open_) {
-        return false;
+        return PrinterState::Gone;
     }
     std::array<std::uint8_t, 10> buffer{};
     buffer[0] = 0x01;
@@ -52,12 +56,12 @@ bool CSerialPort::query_ready() {
     std::uint32_t empty = 0;
     driver_.CH375WriteData(kDevice, buffer.data(), &empty);
     if (sent != 1) {
-        return false;
+        return PrinterState::Gone;
     }
     // A short or missing reply leaves the buffer as it was, which reads as not ready.
     length = kStatusReplyBytes;
     driver_.CH375ReadData(kDevice, buffer.data(), &length);
-    return buffer[0] == 'N';
+    return buffer[0] == 'N' ? PrinterState::Ready : PrinterState::Busy;
 }
 
 bool CSerialPort::send_command(bool h) {
@@ -100,6 +104,12 @@ ProbeResult CSerialPort::probe_printer() {
 
 SendResult CSerialPort::send_job(const layout::CompiledJob& job, int start) {
     return printing::send_job(job, start, [this](const std::uint8_t* bytes, std::size_t n) {
+        return write_transfer(bytes, n);
+    });
+}
+
+SendResult CSerialPort::send_part(const layout::CompiledJob& job, const PrintStream& stream) {
+    return printing::send_part(job, stream, [this](const std::uint8_t* bytes, std::size_t n) {
         return write_transfer(bytes, n);
     });
 }

@@ -19,6 +19,10 @@ struct ProbeResult {
     std::uint32_t usb_id = 0;
 };
 
+// What the status query found: ready for the next job, still busy, or no answer at all (the
+// query could not be written: the printer went away).
+enum class PrinterState { Ready, Busy, Gone };
+
 inline constexpr int kCommandWaitMs = 1000;
 inline constexpr int kStatusReplyBytes = 9;
 
@@ -38,6 +42,7 @@ class CSerialPort {
 
     // Status query 01 41: true when the printer's reply begins with 'N'.
     bool query_ready();
+    PrinterState query_state();
     // The H command 02 48 (h) or the D command 01 44, then the printer's 1000 ms.
     bool send_command(bool h);
     // One transfer of length bytes (0: an empty transfer); true when the driver took it.
@@ -49,6 +54,7 @@ class CSerialPort {
 
     // The job encoder, writing through this link.
     SendResult send_job(const layout::CompiledJob& job, int start);
+    SendResult send_part(const layout::CompiledJob& job, const PrintStream& stream);
 
   private:
     Ch375Driver& driver_;

@@ -14,6 +14,11 @@ class SystemClock final : public Clock {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
     }
+    std::int64_t NowMs() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/job_settings.h"
 #include "model/segment_list.h"
 #include "model/stream_layout.h"
+#include "printing/job_parts.h"
 
 namespace qvprt::printing {
 
@@ -34,7 +35,6 @@ using TransferWriter = std::function<bool(const std::uint8_t* bytes, std::size_t
 
 using model::is_printable;
 
-using model::job_full_for_editing;
 using model::job_too_large_to_send;
 
 using model::encoded_record_size;
@@ -52,5 +52,9 @@ void set_stream_length(std::uint8_t* header, std::size_t length);
 // nothing, not even the empty transfer, follows it.
 SendResult send_job(const layout::CompiledJob& job, int start,
                     const TransferWriter& write_transfer);
+// One stream of a print in parts: the part's printable records under a header asking for the
+// stream's copies. Once sent, the result holds the position after the part.
+SendResult send_part(const layout::CompiledJob& job, const PrintStream& stream,
+                     const TransferWriter& write_transfer);
 
 }  // namespace qvprt::printing

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "model/stream_layout.h"
+#include "text/byte_cursor.h"
+
 namespace qvprt::printing {
 
 namespace {
@@ -95,13 +98,21 @@ int SimPrinter::CH375ReadData(std::uint32_t, void* buffer, std::uint32_t* length
 int SimPrinter::CH375WriteData(std::uint32_t, const void* buffer, std::uint32_t* length) {
     calls_.push_back("write " + std::to_string(*length));
     ++writes_;
-    if (!open_ || writes_ == behaviour.refuse_write) {
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    Bytes transfer(p, p + *length);
+    const bool starts_job = pending_.empty() && !transfer.empty() && !is_command(transfer);
+    const bool refused_job =
+        starts_job && static_cast<int>(jobs_.size()) + 1 == behaviour.fail_job;
+    if (!open_ || writes_ == behaviour.refuse_write || refused_job) {
         *length = 0;
         return 0;
     }
-    const auto* p = static_cast<const std::uint8_t*>(buffer);
-    take(Bytes(p, p + *length));
+    take(std::move(transfer));
     return 1;
+}
+
+bool SimPrinter::busy() const {
+    return clock != nullptr && clock->NowMs() < busy_until_;
 }
 
 void SimPrinter::take(Bytes transfer) {
@@ -110,8 +121,16 @@ void SimPrinter::take(Bytes transfer) {
         if (!pending_.empty()) {
             jobs_.push_back(std::move(pending_));
             pending_.clear();
+            if (clock != nullptr && behaviour.feed_dots_per_second > 0) {
+                busy_until_ = clock->NowMs() +
+                              stream_feed_dots(jobs_.back()) * 1000 / behaviour.feed_dots_per_second;
+            }
             if (on_job) {
                 on_job(jobs_.back());
+            }
+            if (static_cast<int>(jobs_.size()) == behaviour.vanish_after) {
+                behaviour.present = false;
+                open_ = false;
             }
         }
         return;
@@ -119,7 +138,13 @@ void SimPrinter::take(Bytes transfer) {
     if (pending_.empty() && is_command(transfer)) {
         commands_.push_back(transfer);
         if (transfer[1] == 'A' && !behaviour.status_reply.empty()) {
-            upload_.push_back(behaviour.status_reply);
+            if (busy()) {
+                Bytes reply = behaviour.status_reply;
+                reply[0] = 'B';
+                upload_.push_back(std::move(reply));
+            } else {
+                upload_.push_back(behaviour.status_reply);
+            }
         }
         return;
     }
@@ -134,6 +159,29 @@ std::int32_t SimPrinter::CH375QueryBufUpload(std::uint32_t) {
 std::uint32_t SimPrinter::CH375GetUsbID(std::uint32_t) {
     calls_.emplace_back("usbid");
     return open_ ? kSimUsbId : 0;
+}
+
+std::int64_t stream_feed_dots(const SimPrinter::Bytes& job) {
+    if (job.size() < model::kStreamHeaderBytes) {
+        return 0;
+    }
+    model::StreamHeader header;
+    text::ByteReader head(job.data(), job.size());
+    model::stream_header_fields(head, header);
+    std::int64_t dots = 0;
+    for (std::size_t at = model::kStreamHeaderBytes;
+         job.size() - at >= model::kStreamRecordBytes;) {
+        const std::size_t n = job[at + model::kStreamTextLengthAt];
+        if (job.size() - at < model::kStreamRecordBytes + n) {
+            break;
+        }
+        model::SegmentNode record;
+        text::ByteReader r(job.data() + at, model::kStreamRecordBytes + n);
+        model::stream_record_fields(r, record);
+        dots += static_cast<std::int64_t>(record.length_dots) * record.repeat;
+        at += model::kStreamRecordBytes + n;
+    }
+    return dots * (header.copies == 0 ? 1 : header.copies);
 }
 
 bool write_sim_capture(const SimPrinter& printer, const std::string& dir) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printing/ch375_driver.h"
+#include "printing/clock.h"
 
 namespace qvprt::printing {
 
@@ -24,8 +25,18 @@ class SimPrinter final : public Ch375Driver {
         // The reply to the status query 01 41; shorten it or empty it for a short or missing reply.
         Bytes status_reply = {'N', 0, 0, 0, 0, 0, 0, 0, 0};
         int waiting_at_open = 0;  // stale packets queued at the next open (then cleared)
+        // After each job the printer is busy feeding its material at this rate (dots per
+        // second, 0: it is ready at once) and answers the status query with 'B' until done.
+        int feed_dots_per_second = kSimFeedDotsPerSecond;
+        int fail_job = 0;       // the k-th job's first transfer is refused; 0: none
+        int vanish_after = 0;   // once the k-th job is in, the printer is unplugged; 0: never
     };
+    // About 30 mm of material a second.
+    static constexpr int kSimFeedDotsPerSecond = 360;
     Behaviour behaviour;
+
+    // The time the printer's work is measured in; none: it is never busy.
+    const Clock* clock = nullptr;
 
     // Called with each job as its closing empty transfer arrives.
     std::function<void(const Bytes& job)> on_job;
@@ -48,6 +59,8 @@ class SimPrinter final : public Ch375Driver {
     // The driver calls in order: "open", "close", "reset", "query", "usbid", "read N", "write N".
     const std::vector<std::string>& calls() const { return calls_; }
     bool is_open() const { return open_; }
+    // Whether the printer is still feeding a job's material.
+    bool busy() const;
     // Bytes of a job whose empty transfer has not come yet.
     const Bytes& pending_job() const { return pending_; }
 
@@ -63,7 +76,12 @@ class SimPrinter final : public Ch375Driver {
     std::vector<Bytes> commands_;
     std::vector<std::string> calls_;
     Bytes pending_;
+    std::int64_t busy_until_ = 0;
 };
+
+// The material a job stream asks the printer to feed, in dots: each record's length times its
+// repeat, times the header's copies. A stream cut short counts what it holds.
+std::int64_t stream_feed_dots(const SimPrinter::Bytes& job);
 
 // Writes job-1.bin, job-2.bin, ... and transfer-001.bin, ... into dir (which must exist), after
 // removing the job-*.bin and transfer-*.bin files of an earlier run. Answers false when a file

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "printing/job_parts.h"
 #include "printing/job_stream.h"
 
 namespace qvprt::printing {
@@ -14,6 +15,10 @@ std::uint8_t udisk_density_byte(std::uint8_t density) {
 
 int write_udisk_block(std::vector<std::uint8_t>& archive, const layout::CompiledJob& job,
                       int start) {
+    const JobPart part = next_part(job, start, kMaxUdiskBlockBytes);
+    if (part.records == 0) {
+        return 0;
+    }
     const std::size_t block_start = archive.size();
     model::StreamHeader header = model::stream_header(job.settings);
     header.density = udisk_density_byte(job.settings.density);
@@ -21,12 +26,9 @@ int write_udisk_block(std::vector<std::uint8_t>& archive, const layout::Compiled
     encode_stream_header(header, archive.data() + block_start);
 
     std::array<std::uint8_t, model::kStreamRecordMaxBytes> record;
-    std::size_t length = model::kStreamHeaderBytes;
-    int position = 0;
-    for (const SegmentNode& n : job.records) {
-        const bool encode = position >= start && is_printable(n);
-        ++position;
-        if (!encode) {
+    for (int i = part.start; i < part.end; ++i) {
+        const SegmentNode& n = job.records[static_cast<std::size_t>(i)];
+        if (!is_printable(n)) {
             continue;
         }
         SegmentNode in_file = n;
@@ -34,21 +36,11 @@ int write_udisk_block(std::vector<std::uint8_t>& archive, const layout::Compiled
         in_file.spare16 = 0;
         in_file.file_text_length = n.text_length;
         const std::size_t rlen = encode_segment_record(in_file, record.data());
-        if (length + rlen > kMaxUdiskBlockBytes) {
-            --position;  // this record begins the next block
-            break;
-        }
         archive.insert(archive.end(), record.begin(), record.begin() + static_cast<long>(rlen));
-        length += rlen;
     }
     archive.push_back(model::kStreamEnd);
-    ++length;
-    if (length <= model::kStreamMinBytes) {
-        archive.resize(block_start);
-        return 0;
-    }
-    set_stream_length(archive.data() + block_start, length);
-    return position;
+    set_stream_length(archive.data() + block_start, archive.size() - block_start);
+    return part.end;
 }
 
 std::vector<std::uint8_t> encode_udisk_file(const layout::CompiledJob& job) {

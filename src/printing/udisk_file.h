@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "layout/compile.h"
+#include "printing/job_parts.h"
 
 namespace qvprt::printing {
 
-inline constexpr int kMaxUdiskBlockBytes = 61440;  // before the closing 'E'
+inline constexpr std::size_t kMaxUdiskBlockBytes = kUdiskPartRoom;  // before the closing 'E'
+
 
 // The density byte of a block: the printer takes 10..15 as 0x11..0x16.
 std::uint8_t udisk_density_byte(std::uint8_t density);

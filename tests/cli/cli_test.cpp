@@ -500,8 +500,6 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
 TEST_F(CliTest, RefusalsShowTheWindowsMessages) {
     const std::string in = Project("in.qvk", Sample());
     const std::string blank = Project("blank.qvk", {{""}, {""}});
-    std::vector<Row> many(600, Row{std::string(50, 'W')});
-    const std::string large = Project("large.qvk", many);
     const std::string capture = "sim:" + Path("capture");
     std::ofstream(Path("kept.qvu")) << "kept";
     struct Case {
@@ -521,7 +519,6 @@ TEST_F(CliTest, RefusalsShowTheWindowsMessages) {
          0,
          {"Prompt: 输入段长值应在(6-150)之间!"}},
         {{"print", blank, "--printer", capture}, 4, {"提示: 没有选择（或录入）打印内容！"}},
-        {{"print", large, "--printer", capture}, 4, {"QvprtTest: 已经超出最大打印量！"}},
         // Nothing to print: no U-disk file is made, and one of that name stays as it was.
         {{"convert", blank, Path("empty.qvu")}, 4, {"提示: 没有选择（或录入）打印内容！"}},
         {{"convert", blank, Path("kept.qvu")}, 4, {"提示: 没有选择（或录入）打印内容！"}},

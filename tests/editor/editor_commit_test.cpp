@@ -196,22 +196,21 @@ TEST_F(CommitTest, SecondLineOnALabelWithALargeFixedSize) {
     }
 }
 
-TEST_F(CommitTest, JobAtTheLimitKeepsTheTextButWarns) {
+// The printer's buffer bounds a part of a print, not the job: typing goes on past it unwarned.
+TEST_F(CommitTest, AJobPastThePrintersBufferTakesTextsAndRows) {
     AddRows(583);
     for (SegmentNode* n = testing::Records(editor).head(); n; n = n->next) {
         n->text_length = 50;
         n->auto_length = 1;
     }
-    // 10 + 584 * 105 = 61330; a text of 50 bytes on a new row reaches 61435, then 61440 + 50.
-    editor.AddRow();
-    testing::Current(editor)->auto_length = 1;
-    Type(584, COL_TEXT, std::string(50, 'x'));
+    // 10 + 584 * 105 = 61330; two more rows of text go past 61440.
+    for (int row = 584; row <= 585; ++row) {
+        editor.AddRow();
+        testing::Current(editor)->auto_length = 1;
+        Type(row, COL_TEXT, std::string(50, 'x'));
+    }
     EXPECT_TRUE(prompts.messages.empty());
-    editor.AddRow();
-    testing::Current(editor)->auto_length = 1;
-    Type(585, COL_TEXT, "xxxxx");
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"已经超出最大打印量！"}));
-    EXPECT_EQ(Text(585), "xxxxx");
+    EXPECT_EQ(Text(585), std::string(50, 'x'));
 }
 
 }  // namespace

@@ -122,9 +122,16 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
     Expected out;
     // A fresh editor holds one empty row, which a workbook's first row writes over.
     std::vector<std::string> grid = {"|*1"};
-    int job_bytes = 10, overlong = 0, refused = 0, written = 0, row = 0;
-    bool size_reached = false;
-    for (const QJsonValue& r : e["rows"].toArray()) {
+    int overlong = 0, refused = 0, written = 0, row = 0, sheet_row = 0;
+    // The expected rows stop at 1000, as a workbook's reader does; a text file's import writes
+    // 1000 markers. Either tells what lies below.
+    const QJsonArray rows = e["rows"].toArray();
+    const bool more_rows =
+        rows.size() >= 1000 && (!csv || e["record_count"].toInt() > static_cast<int>(rows.size()));
+    std::string row_limit;
+    bool ended = false;
+    for (const QJsonValue& r : rows) {
+        ++sheet_row;
         const QJsonArray cells = r.toArray();
         const Text a = cell_text(cells[0].toObject(), null_date);
         const Text b = cell_text(cells[1].toObject(), null_date);
@@ -132,6 +139,12 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
             if (csv) {
                 continue;
             }
+            ended = true;
+            break;
+        }
+        if (csv && written >= 1000) {
+            row_limit = "已经到最大行数！表格第" + std::to_string(sheet_row) + "行起未导入。";
+            ended = true;
             break;
         }
         const int target = csv ? written : row++;
@@ -144,11 +157,6 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
             ++overlong;
             continue;
         }
-        job_bytes += 55 + static_cast<int>(stored);
-        if (job_bytes >= 61440) {
-            size_reached = true;
-            break;
-        }
         if (csv && written == 0) {
             grid.clear();
         }
@@ -160,17 +168,21 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
                        std::to_string(repeat_of(c.gbk));
         ++written;
     }
-    out.rows = grid;
-    if (size_reached) {
-        out.messages.push_back("已经超出最大打印量！已导入" + std::to_string(written) +
-                               "段，其余未导入。");
+    if (!ended && more_rows) {
+        row_limit = csv && written >= 1000
+                        ? "已经到最大行数！表格第" + std::to_string(sheet_row + 1) + "行起未导入。"
+                        : "表格第" + std::to_string(sheet_row) + "行以下还有内容，未读入。";
     }
+    out.rows = grid;
     if (overlong > 0) {
         out.messages.push_back("共有" + std::to_string(overlong) + "段超长！每段最大长度50！");
     }
     if (refused > 0) {
         out.messages.push_back("共有" + std::to_string(refused) +
                                "段含有无法打印的字符（GBK字符集中没有），未导入！");
+    }
+    if (!row_limit.empty()) {
+        out.messages.push_back(row_limit);
     }
     // Why nothing was imported comes before the word that nothing was.
     if (written == 0) {

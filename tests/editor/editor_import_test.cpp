@@ -207,38 +207,27 @@ TEST_F(ImportTest, OverlongAndUnencodableRowsAreLeftOutAndCountedOnce) {
               f.prompts.Texts());
 }
 
-TEST_F(ImportTest, BothPathsStopAtThePrintersLimit) {
-    // 10 bytes of header and end, 55 + n per record. Two short rows (56 bytes each) and then rows
-    // of 50 bytes (105 each).
+TEST_F(ImportTest, BothPathsTakeAJobLongerThanThePrintersBuffer) {
+    // 10 bytes of header and end, 55 + n per record: 700 rows of 50 bytes are 73510 bytes, which
+    // print in parts.
     const std::string fifty(50, 'x');
     std::string csv, sheet;
     for (int r = 1; r <= 700; ++r) {
-        const std::string text = r <= 2 ? "s" : fifty;
-        csv += text + "\r\n";
-        sheet += Row(r, Str("A" + std::to_string(r), text));
+        csv += fifty + "\r\n";
+        sheet += Row(r, Str("A" + std::to_string(r), fifty));
     }
     for (const bool workbook : {false, true}) {
         SCOPED_TRACE(workbook ? "workbook" : "csv");
         EditorFixture f;
-        // Row 586 holds "kept" (59 bytes): the workbook reaches 61442 bytes when it writes over
-        // it, and puts it back as it was. The CSV path starts from an empty grid and reaches
-        // 10 + 2 * 56 + 584 * 105 = 61442 bytes with its 586th row.
         f.AddRows(599);
-        f.editor.OnRowClicked(585, COL_TEXT);
-        f.editor.CommitCell(585, COL_TEXT, "kept", false);
         f.prompts.messages.clear();
         Import(f, workbook ? Xlsx(sheet) : Write("w.csv", csv));
         const std::vector<std::string> rows = Rows(f);
-        ASSERT_EQ(workbook ? 600u : 585u, rows.size());
-        EXPECT_EQ(fifty + "|*1", rows[584]);
-        if (workbook) {
-            EXPECT_EQ("kept|*1", rows[585]);
-            EXPECT_EQ("|*1", rows[586]);
-        }
-        EXPECT_LT(f.editor.Compile(layout::Form::Printer).stream_bytes, printing::kMaxJobBytes);
-        EXPECT_EQ((std::vector<std::string>{"已经超出最大打印量！已导入585段，其余未导入。"}),
-                  f.prompts.Texts());
-        EXPECT_EQ(Outcome::Refused, f.editor.last_outcome());
+        ASSERT_EQ(700u, rows.size());
+        EXPECT_EQ(fifty + "|*1", rows[699]);
+        EXPECT_EQ(10 + 700 * 105, f.editor.Compile(layout::Form::Printer).stream_bytes);
+        EXPECT_EQ(std::vector<std::string>{}, f.prompts.Texts());
+        EXPECT_EQ(Outcome::Done, f.editor.last_outcome());
     }
 }
 

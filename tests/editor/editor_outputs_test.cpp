@@ -119,10 +119,9 @@ TEST_F(OutputsTest, JobSizeCountsTickedRowsOnly) {
         }
     }
     Type(585, COL_TEXT, std::string(50, 'B'));
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"已经超出最大打印量！"}));
-    prompts.messages.clear();
+    EXPECT_EQ(editor.Compile(layout::Form::Printer).stream_bytes, 10 + 586 * 105);
 
-    // Two rows unticked leave room for it.
+    // Unticked rows add nothing.
     editor.SetRowCheck(0, false);
     editor.SetRowCheck(1, false);
     Type(585, COL_TEXT, std::string(50, 'C'));

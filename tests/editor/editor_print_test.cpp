@@ -59,29 +59,32 @@ TEST_F(PrintTest, NothingToPrintSendsTheHCommand) {
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Refused);
 }
 
-TEST_F(PrintTest, LargestJobIsSentOneByteMoreIsRefused) {
+TEST_F(PrintTest, LargestJobGoesWholeOneByteMoreGoesInParts) {
     struct Case {
         int last;
-        bool sent;
+        bool whole;
     };
     for (const Case c : {Case{48, true}, Case{49, false}}) {
         EditorFixture f;
         Fill(f, LargestJob(c.last));
         f.editor.OnPrint();
-        if (c.sent) {
-            ASSERT_EQ(f.printer.jobs().size(), 1u);
+        ASSERT_EQ(f.printer.jobs().size(), 1u);
+        EXPECT_TRUE(f.prompts.messages.empty());
+        EXPECT_EQ(f.editor.last_outcome(), Outcome::Done);
+        if (c.whole) {
             EXPECT_EQ(f.printer.jobs()[0].size(), 61440u);
-            EXPECT_TRUE(f.prompts.messages.empty());
+            EXPECT_EQ(f.editor.printed_upto(), 586);
+            EXPECT_FALSE(f.editor.printer_link().is_open());
+            EXPECT_FALSE(f.editor.printing_in_parts());
         } else {
-            EXPECT_TRUE(f.printer.transfers().empty());
-            ASSERT_EQ(f.prompts.messages.size(), 1u);
-            EXPECT_EQ(f.prompts.messages[0],
-                      (testing::Shown{"已经超出最大打印量！", "QvprtTest", MessageIcon::Question}));
+            // The last record waits for the second part; the link stays open for it.
+            EXPECT_EQ(f.printer.jobs()[0].size(), 61440u - 56u + 1u);
+            EXPECT_EQ(f.editor.printed_upto(), 585);
+            EXPECT_TRUE(f.editor.printer_link().is_open());
+            EXPECT_TRUE(f.editor.printing_in_parts());
+            EXPECT_EQ(f.status.log.back(), "当前打印到585段！等本次打印完成后，再继续打印！");
+            EXPECT_EQ(f.view.timer_ms, 7551);
         }
-        // A refused job sent no record.
-        EXPECT_EQ(f.editor.printed_upto(), c.sent ? 586 : 0);
-        EXPECT_FALSE(f.editor.printer_link().is_open());
-        EXPECT_EQ(f.editor.last_outcome(), c.sent ? Outcome::Done : Outcome::Refused);
     }
 }
 

@@ -83,20 +83,6 @@ TEST_F(RowsTest, AddRowLimits) {
     EXPECT_EQ(prompts.messages[0].caption, "提示");
 }
 
-TEST_F(RowsTest, AddRowRefusesAFullJob) {
-    AddRows(584);
-    for (SegmentNode* n = testing::Records(editor).head(); n; n = n->next) {
-        n->text_length = 50;
-    }
-    editor.AddRow();  // 10 + 585 * 105 = 61435: still room
-    ASSERT_EQ(editor.grid().GetItemCount(), 586);
-    testing::Current(editor)->text_length = 5;  // 61435 - 0 + 60 = 61495
-    editor.AddRow();
-    EXPECT_EQ(editor.grid().GetItemCount(), 586);
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"已经超出最大打印量！"}));
-    ExpectPaired();
-}
-
 TEST_F(RowsTest, DeleteWithOneRowClearsItWithoutAsking) {
     for (bool ticked : {true, false}) {
         testing::Grid(editor).SetCellText(0, COL_TEXT, "A");

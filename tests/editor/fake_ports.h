@@ -159,6 +159,14 @@ class FakeView : public NullView {
             }
         }
     }
+    // The print timer: the period asked for last, 0 when stopped.
+    void StartPrintTimer(int ms) override {
+        timer_ms = ms;
+        timer_starts.push_back(ms);
+    }
+    void StopPrintTimer() override { timer_ms = 0; }
+    int timer_ms = 0;
+    std::vector<int> timer_starts;
     void RunPosted() {
         while (!posted.empty()) {
             auto call = std::move(posted.front());
@@ -190,15 +198,64 @@ class FakeStatusWindow : public NullStatusWindow {
         exists = false;
     }
     bool StatusExists() override { return exists; }
-    void ShowContinueCancel(bool s) override { log.push_back(s ? "<both>" : "<none>"); }
+    // The buttons behave as the window's do: showing both clears the answer, showing only
+    // 取消打印 makes it automatic; `answer` is what the user pressed.
+    void ShowContinueCancel(bool s) override {
+        log.push_back(s ? "<both>" : "<none>");
+        if (s == both_shown) {
+            return;
+        }
+        both_shown = s;
+        if (s) {
+            answer = kAnswerNone;
+        }
+    }
+    void ShowCancelOnly(bool s) override {
+        if (s == cancel_only_shown) {
+            return;
+        }
+        cancel_only_shown = s;
+        if (s) {
+            answer = kAnswerAuto;
+        }
+    }
+    int GetAnswer() override { return answer; }
+    void ShowProgress(std::string_view t, int done, int total) override {
+        progress = text::gbk_to_utf8(t);
+        progress_done = done;
+        progress_total = total;
+        if (!progress.empty()) {
+            parts.push_back(progress + " " + std::to_string(done) + "/" + std::to_string(total));
+        }
+    }
+    bool AutoContinue() override { return auto_continue; }
+    // The user presses a button, as the window's handlers do.
+    void PressContinue() { answer = kAnswerContinue; }
+    void PressCancel() {
+        answer = kAnswerCancel;
+        both_shown = false;
+        cancel_only_shown = false;
+        log.push_back("<hide>");
+    }
 
     std::vector<std::string> log;
     bool exists = true;
+    bool both_shown = false;
+    bool cancel_only_shown = false;
+    int answer = kAnswerNone;
+    bool auto_continue = false;
+    std::string progress;
+    int progress_done = 0;
+    int progress_total = 0;
+    std::vector<std::string> parts;  // every progress line shown, with its count
 };
 
-class FakeClock : public printing::Clock {
+class FakeClock : public printing::VirtualClock {
   public:
-    void Sleep(int ms) override { sleeps.push_back(ms); }
+    void Sleep(int ms) override {
+        sleeps.push_back(ms);
+        VirtualClock::Sleep(ms);
+    }
     std::vector<int> sleeps;
 };
 

@@ -87,7 +87,6 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
             }
         }
         importing::GridShape grid;
-        grid.job_bytes = 10;
         grid.max_rows = 1000;
         const std::optional<importing::ImportPlan> plan =
             importing::plan_sheet_import(r.sheet, false, {}, grid);

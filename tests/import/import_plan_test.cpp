@@ -75,7 +75,6 @@ GridShape Grid(int rows, int bytes = 0) {
     GridShape g;
     g.row_bytes.assign(static_cast<std::size_t>(rows), bytes);
     g.row_enabled.assign(static_cast<std::size_t>(rows), 1);
-    g.job_bytes = 10 + rows * bytes;
     g.max_rows = 1000;
     return g;
 }
@@ -474,43 +473,28 @@ TEST(ImportPlan, RepeatCounts) {
         Markers(Plan(s, false, o)));
 }
 
-// Job: 10 bytes of frame, 55 + n per record with text. Rows of 50 bytes add 105.
-TEST(ImportPlan, TheMarkerThatFillsTheJobEndsReading) {
+// A job of any size is read: only the grid's 1000 rows bound it (1000 rows of 50 bytes are 105010
+// bytes, and print in parts).
+TEST(ImportPlan, OnlyTheGridsRowsBoundAJob) {
     const std::string fifty(50, 'x');
     Sheet s;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         s.rows.push_back(RowOf({Str(fifty)}));
     }
-    // Overwrite: row 3 of the grid held 105 bytes, which its marker replaces.
-    GridShape g = Grid(3, 105);
-    ImportPlan p = Plan(s, false, {}, g);
-    // 10 + 584 * 105 = 61330; the 585th makes 61435, the 586th 61540.
-    EXPECT_EQ(585, p.written);
-    EXPECT_TRUE(p.job_full);
-    EXPECT_EQ(ReadEnd::JobFull, p.end);
-    EXPECT_EQ(586, p.end_row);
-    EXPECT_EQ(MarkerStatus::JobFull, p.markers.back().status);
-    EXPECT_EQ(586u, p.markers.size());
+    const ImportPlan p = Plan(s, false, {}, Grid(3, 105));
+    EXPECT_EQ(1000, p.written);
+    EXPECT_EQ(ReadEnd::SheetEnd, p.end);
 
-    // A row that is not ticked prints nothing, before or after the import.
-    g.row_enabled[0] = 0;
-    g.row_bytes[0] = 0;
-    g.job_bytes -= 105;
-    EXPECT_EQ(586, Plan(s, false, {}, g).written);
-
-    // Append: the grid's 3 rows stay and count; Replace: they go.
     ImportOptions o;
     o.mode = ImportMode::Append;
-    EXPECT_EQ(582, Plan(s, false, o, Grid(3, 105)).written);
-    o.mode = ImportMode::Replace;
-    EXPECT_EQ(585, Plan(s, false, o, Grid(3, 105)).written);
+    const ImportPlan a = Plan(s, false, o, Grid(3, 105));
+    EXPECT_EQ(997, a.written);
+    EXPECT_EQ(3, a.past_last_row);
 
-    // Both ends: reading ends inside the row, after its first marker.
-    ImportOptions both = BothEnds("{A}", "", "{A}", "");
-    const ImportPlan b = Plan(s, false, both, Grid(1));
-    EXPECT_EQ(585, b.written);
-    EXPECT_EQ(293, b.end_row);
-    EXPECT_EQ(RowStatus::Partly, b.rows.back().status);
+    // Both ends: two markers a row, 500 rows fill the grid.
+    const ImportPlan b = Plan(s, false, BothEnds("{A}", "", "{A}", ""), Grid(1));
+    EXPECT_EQ(1000, b.written);
+    EXPECT_EQ(501, b.end_row);
 }
 
 TEST(ImportPlan, MarkersPastTheGridsLastRowAreCounted) {
@@ -621,8 +605,6 @@ TEST(ImportPlan, RowsNotImportedEndInTheDialogsWords) {
         {ReadEnd::SheetEnd, 0, 7, {}},
         {ReadEnd::BlankRow, 4, 7, {"第4行：空行结束", "第5-7行：在空行之后，未读"}},
         {ReadEnd::BlankRow, 7, 7, {"第7行：空行结束"}},
-        {ReadEnd::JobFull, 800, 900, {"第800行：超出最大打印量，其后各行未导入"}},
-        {ReadEnd::JobFull, 900, 900, {}},
         {ReadEnd::LastRow, 1001, 1200, {"第1001行：已到最大行数，其后各行未导入"}},
         {ReadEnd::RowsCut, 1100, 1100, {"第1100行以下还有内容，未读入"}},
     };

@@ -24,7 +24,6 @@ TEST(ImportView, WhereAndWhyReadingEnded) {
         {ReadEnd::BlankRow, 14, false, "第14行：空行结束"},
         // A row of TRUE and #N/A looks full: the reason must be given.
         {ReadEnd::BlankRow, 3, true, "第3行：空行结束（所用的列中是逻辑值或错误值）"},
-        {ReadEnd::JobFull, 800, false, "第800行：超出最大打印量，其后各行未导入"},
         {ReadEnd::LastRow, 1001, false, "第1001行：已到最大行数，其后各行未导入"},
         {ReadEnd::RowsCut, 1000, false, "第1000行以下还有内容，未读入"},
     };
@@ -43,8 +42,7 @@ TEST(ImportView, TotalsLeaveOutWhatDidNotHappen) {
     EXPECT_EQ(Utf8(plan_totals_text(plan)), "导入12段");
     plan.overlong = 1;
     plan.past_last_row = 3;
-    plan.job_full = true;
-    EXPECT_EQ(Utf8(plan_totals_text(plan)), "导入12段，超长1段，超出最大行数3段，已到最大打印量");
+    EXPECT_EQ(Utf8(plan_totals_text(plan)), "导入12段，超长1段，超出最大行数3段");
     plan = ImportPlan{};
     plan.unprintable = 2;
     EXPECT_EQ(Utf8(plan_totals_text(plan)), "导入0段，含无法打印的字符2段");

@@ -7,9 +7,12 @@
 namespace qvprt::printing {
 
 // Records the waits instead of sleeping.
-class FakeClock final : public Clock {
+class FakeClock final : public VirtualClock {
   public:
-    void Sleep(int ms) override { sleeps.push_back(ms); }
+    void Sleep(int ms) override {
+        sleeps.push_back(ms);
+        VirtualClock::Sleep(ms);
+    }
     std::vector<int> sleeps;
 };
 

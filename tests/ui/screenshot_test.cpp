@@ -90,7 +90,7 @@ class ScreenshotTest : public QObject {
         } cases[] = {
             {"xlsx-excel-cn-blanks-decimals.xlsx", "import-xlsx", 18},
             {"ods-libreoffice-types-merged-active-sheet2.ods", "import-ods", 8},
-            {"csv-gbk-crlf-hanzi.csv", "import-csv", 976},  // the job is full there
+            {"csv-gbk-crlf-hanzi.csv", "import-csv", 1000},  // the grid is full there
         };
         for (const auto& c : cases) {
             testing::Window w;

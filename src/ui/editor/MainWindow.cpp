@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
@@ -285,6 +288,7 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
 }
 
 MainWindow::~MainWindow() {
+    print_timer_->stop();
     // The grid and its model let go of the editor before it goes; an open cell editor is dropped.
     if (grid_ != nullptr) {
         grid_->Detach();
@@ -340,8 +344,58 @@ void MainWindow::BuildToolbar() {
         }
         const int id = b.id;
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        if (id == ID_PRINT) {
+            BuildPrintMenu(a);
+        }
     }
     toolbar_->setGeometry(0, 0, width(), kToolbarBand);
+}
+
+void MainWindow::BuildPrintMenu(QAction* print) {
+    auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(print));
+    if (button == nullptr) {
+        return;
+    }
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("printMenu"));
+    using Kind = printing::PrintRange::Kind;
+    connect(menu->addAction(QStringLiteral("打印勾选的行")), &QAction::triggered, this,
+            [this] { editor_->OnPrint({Kind::Ticked}); });
+    connect(menu->addAction(QStringLiteral("打印全部行")), &QAction::triggered, this,
+            [this] { editor_->OnPrint({Kind::All}); });
+    connect(menu->addAction(QStringLiteral("打印第…段至第…段...")), &QAction::triggered, this,
+            &MainWindow::PrintSegmentRange);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void MainWindow::PrintSegmentRange() {
+    const int rows = editor_->grid().GetItemCount();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("printRange"));
+    dialog.setWindowTitle(QStringLiteral("打印范围"));
+    auto* form = new QFormLayout(&dialog);
+    auto* first = new QSpinBox(&dialog);
+    auto* last = new QSpinBox(&dialog);
+    for (QSpinBox* box : {first, last}) {
+        box->setRange(1, std::max(rows, 1));
+        box->setSuffix(QStringLiteral(" 段"));
+    }
+    first->setObjectName(QStringLiteral("first"));
+    last->setObjectName(QStringLiteral("last"));
+    first->setValue(std::max(editor_->current_row(), 0) + 1);
+    last->setValue(std::max(rows, 1));
+    form->addRow(QStringLiteral("从第"), first);
+    form->addRow(QStringLiteral("至第"), last);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("打印"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() == QDialog::Accepted) {
+        editor_->OnPrint({printing::PrintRange::Kind::Segments, first->value(), last->value()});
+    }
 }
 
 void MainWindow::BuildControls() {
@@ -475,6 +529,16 @@ void MainWindow::BuildControls() {
     note_timer_->setSingleShot(true);
     connect(note_timer_, &QTimer::timeout, this, [this] { summary_->setText(summary_text_); });
     PlaceSummary();
+
+    print_timer_ = new QTimer(this);
+    print_timer_->setSingleShot(true);
+    connect(print_timer_, &QTimer::timeout, this, [this] { editor_->OnPrintTimer(); });
+    // 取消打印 stops the run at once, not at its next look.
+    connect(status_window_.get(), &StatusWindow::cancelled, this, [this] {
+        if (editor_->printing_in_parts()) {
+            editor_->OnPrintTimer();
+        }
+    });
 }
 
 void MainWindow::PlaceSummary() {
@@ -793,6 +857,14 @@ void MainWindow::ShowSegments(const layout::CompiledJob& job) {
     }
 }
 
+void MainWindow::StartPrintTimer(int ms) {
+    print_timer_->start(ms);
+}
+
+void MainWindow::StopPrintTimer() {
+    print_timer_->stop();
+}
+
 // ---- StatusWindowPort ----
 
 void MainWindow::SetStatusText(std::string_view text) {
@@ -827,6 +899,22 @@ bool MainWindow::StatusExists() {
 
 void MainWindow::ShowContinueCancel(bool show) {
     status_window_->ShowContinueCancel(show);
+}
+
+void MainWindow::ShowCancelOnly(bool show) {
+    status_window_->ShowCancelOnly(show);
+}
+
+int MainWindow::GetAnswer() {
+    return status_window_->GetAnswer();
+}
+
+void MainWindow::ShowProgress(std::string_view text, int done, int total) {
+    status_window_->ShowProgress(FromGbk(text), done, total);
+}
+
+bool MainWindow::AutoContinue() {
+    return status_window_->AutoContinue();
 }
 
 // ---- GridParent ----

@@ -98,6 +98,8 @@ class MainWindow : public QDialog,
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
     void ShowSegments(const layout::CompiledJob& job) override;
+    void StartPrintTimer(int ms) override;
+    void StopPrintTimer() override;
 
     // StatusWindowPort
     void SetStatusText(std::string_view text) override;
@@ -106,6 +108,10 @@ class MainWindow : public QDialog,
     void CloseStatus() override;
     bool StatusExists() override;
     void ShowContinueCancel(bool show) override;
+    void ShowCancelOnly(bool show) override;
+    int GetAnswer() override;
+    void ShowProgress(std::string_view text, int done, int total) override;
+    bool AutoContinue() override;
 
     // GridParent
     void GridRowClicked(int row, int column) override;
@@ -157,6 +163,10 @@ class MainWindow : public QDialog,
     // What the summary line says of the job; a note takes the line for a while, then this returns.
     QString summary_text_;
     QTimer* note_timer_ = nullptr;
+    QTimer* print_timer_ = nullptr;
+    // 打印's menu: which rows, and a range of 段号.
+    void BuildPrintMenu(QAction* print);
+    void PrintSegmentRange();
     bool layout_ready_ = false;
 };
 

@@ -1,9 +1,12 @@
 #include "ui/preview/StatusWindow.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 
 #include "ui/style.h"
 
@@ -13,6 +16,9 @@ namespace {
 // Template sizes in dialog units of 1.5 pixels.
 constexpr int kWidth = 525;  // 350 units
 constexpr int kHeight = 81;  // 54 units
+// With a print in parts: the part line and the bar take this much more.
+constexpr int kPartsHeight = 44;
+const QString kAutoKey = QStringLiteral("print/autoContinue");
 }  // namespace
 
 StatusWindow::StatusWindow(QWidget* parent)
@@ -52,8 +58,22 @@ StatusWindow::StatusWindow(QWidget* parent)
         b->setAutoDefault(false);
         b->hide();
     }
-    continue_->setGeometry(kWidth / 2 - 110, 44, 90, 26);
-    cancel_->setGeometry(kWidth / 2 + 20, 44, 90, 26);
+    part_label_ = new QLabel(this);
+    part_label_->setObjectName(QStringLiteral("parts"));
+    part_label_->setAlignment(Qt::AlignCenter);
+    part_label_->setGeometry(8, 38, kWidth - 16, 18);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setGeometry(16, 60, kWidth - 32, 16);
+    progress_->setFormat(QStringLiteral("%v/%m"));
+    auto_ = new QCheckBox(QStringLiteral("自动继续"), this);
+    auto_->setObjectName(QStringLiteral("autoContinue"));
+    auto_->setToolTip(QStringLiteral("打印机准备好后自动传输下一部分"));
+    auto_->setChecked(QSettings().value(kAutoKey, false).toBool());
+    // Kept for the next print, and the next run of the program.
+    connect(auto_, &QCheckBox::clicked, this,
+            [](bool checked) { QSettings().setValue(kAutoKey, checked); });
+    Arrange(false);
     connect(continue_, &QPushButton::clicked, this, &StatusWindow::OnContinue);
     connect(cancel_, &QPushButton::clicked, this, &StatusWindow::OnCancel);
 
@@ -105,6 +125,35 @@ void StatusWindow::ShowCancelOnly(bool show) {
     cancel_->setVisible(show);
 }
 
+void StatusWindow::Arrange(bool parts) {
+    const int top = parts ? 44 + kPartsHeight : 44;
+    setFixedSize(kWidth, parts ? kHeight + kPartsHeight : kHeight);
+    continue_->setGeometry(kWidth / 2 - 110, top, 90, 26);
+    cancel_->setGeometry(kWidth / 2 + 20, top, 90, 26);
+    auto_->setGeometry(16, top + 3, 90, 20);
+    for (QWidget* w : {static_cast<QWidget*>(part_label_), static_cast<QWidget*>(progress_),
+                       static_cast<QWidget*>(auto_)}) {
+        w->setVisible(parts);
+    }
+}
+
+void StatusWindow::ShowProgress(const QString& text, int done, int total) {
+    const bool parts = !text.isEmpty();
+    if (parts != part_label_->isVisibleTo(this)) {
+        Arrange(parts);
+    }
+    part_label_->setText(text);
+    progress_->setRange(0, total > 0 ? total : 1);
+    progress_->setValue(done);
+    if (isVisible()) {
+        repaint();
+    }
+}
+
+bool StatusWindow::AutoContinue() const {
+    return auto_->isChecked();
+}
+
 void StatusWindow::OnContinue() {
     continue_->hide();
     cancel_->hide();
@@ -118,6 +167,7 @@ void StatusWindow::OnCancel() {
     both_shown_ = false;
     cancel_only_shown_ = false;
     hide();
+    emit cancelled();
 }
 
 void StatusWindow::CloseStatus() {

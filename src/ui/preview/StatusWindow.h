@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace qvprt::ui {
@@ -22,12 +24,23 @@ class StatusWindow : public QDialog {
     void ShowContinueCancel(bool show);
     void ShowCancelOnly(bool show);
     int GetAnswer() const { return answer_; }
+    // A print in parts: the part line, the bar and the box 自动继续 below the text; an empty
+    // text takes them away again.
+    void ShowProgress(const QString& text, int done, int total);
+    bool AutoContinue() const;
     void CloseStatus();
     bool closed() const { return closed_; }
 
     QPushButton* continueButton() const { return continue_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* label() const { return label_; }
+    QLabel* partLabel() const { return part_label_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QCheckBox* autoContinueBox() const { return auto_; }
+
+  signals:
+    // 取消打印 was pressed: the run should stop now rather than at its next look.
+    void cancelled();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +50,8 @@ class StatusWindow : public QDialog {
   private:
     void OnContinue();
     void OnCancel();
+    // Places the buttons below the text, or below the part line and bar when they show.
+    void Arrange(bool parts);
 
     bool ready_ = false;
     int answer_ = ANSWER_NONE;
@@ -46,6 +61,9 @@ class StatusWindow : public QDialog {
     QLabel* label_;
     QPushButton* continue_;
     QPushButton* cancel_;
+    QLabel* part_label_;
+    QProgressBar* progress_;
+    QCheckBox* auto_;
     bool closed_ = false;
 };
 
