@@ -182,6 +182,7 @@ void Editor::SendNextPart(bool first) {
         status_.HideStatus();
         status_.ShowProgress({}, 0, 0);
         print_run_.reset();
+        last_outcome_ = Outcome::Done;
         return;
     }
     status_.SetStatusText(text::gbk(text::Format("当前打印到%d段！等本次打印完成后，再继续打印！",
