@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qvprt-cli dump FILE [--form edit|printer|none] [options]\n"
     "       qvprt-cli convert INPUT OUTPUT [options]\n"
-    "       qvprt-cli print INPUT [--printer usb|sim:DIR] [options]\n"
+    "       qvprt-cli print INPUT [--printer usb|sim:DIR] [--from N] [--to M] [options]\n"
     "       qvprt-cli devices\n"
     "       qvprt-cli COMMAND --help | --help | --version\n"
     "A spreadsheet or text INPUT also takes [--sheet NAME|N] [--first-row N] [--line1 T]\n"
@@ -90,11 +90,17 @@ constexpr const char* kConvertHelp =
     "      --line1 '{B}:{C}' --line2 '{D}:{E}' --line1 '{D}:{E}' --line2 '{B}:{C}'\n";
 
 constexpr const char* kPrintHelp =
-    "usage: qvprt-cli print INPUT [--printer usb|sim:DIR] [options]\n"
-    "Opens (or, for a spreadsheet, imports) INPUT and runs the print command.\n"
+    "usage: qvprt-cli print INPUT [--printer usb|sim:DIR] [--from N] [--to M] [options]\n"
+    "Opens (or, for a spreadsheet, imports) INPUT and runs the print command. A job longer\n"
+    "than the printer's buffer (61440 bytes) goes in parts, each sent once the printer reports\n"
+    "that it is ready (--verbose shows each part).\n"
     "  --printer usb     the printer on USB (default)\n"
     "  --printer sim:DIR a simulated printer; what it received is written into DIR (created\n"
-    "                    when missing): job-1.bin, transfer-001.bin, ...\n";
+    "                    when missing): job-1.bin (one a part), transfer-001.bin, ...\n"
+    "  --from N --to M   only the ticked rows whose 段号 is N..M (either may be left out)\n"
+    "  --sim-vanish-after K  the simulated printer goes away once it has K parts\n"
+    "When the printer fails between parts, the exit status is 3 and the message says up to\n"
+    "which segment it received the job.\n";
 
 constexpr const char* kDevicesHelp =
     "usage: qvprt-cli devices\n"
@@ -104,7 +110,7 @@ constexpr const char* kDevicesHelp =
 
 constexpr const char* kExitHelp =
     "Exit status: 0 done, 1 usage, 2 a file could not be read or written, 3 no printer or the\n"
-    "printer failed, 4 the job was refused (too large, nothing to print).\n";
+    "printer failed, 4 the job was refused (nothing to print).\n";
 
 // A clock for the simulated printer: the waits are for a real printer's mechanics.
 using NoWaitClock = printing::VirtualClock;

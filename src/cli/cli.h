@@ -14,7 +14,7 @@ enum ExitStatus {
     kExitUsage = 1,
     kExitFile = 2,     // a file could not be read or written
     kExitPrinter = 3,  // no printer, or the printer failed
-    kExitRefused = 4,  // the job was refused (too large, nothing to print)
+    kExitRefused = 4,  // the job was refused (nothing to print)
 };
 
 // `args` without the program's name. Results go to `out`; messages, errors and help for a wrong

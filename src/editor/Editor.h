@@ -395,6 +395,7 @@ class Editor {
         int total = 0;
         printing::PrintRange range;
         JobSnapshot job_then;  // the job as it was printed, to know it again
+        bool offered = false;  // the buttons were shown since the last part went
     };
     // Where a print in parts stopped: the printer had every stream before `next`.
     struct PrintStop {

@@ -154,11 +154,14 @@ std::string Editor::PartText(std::size_t index) const {
 void Editor::SendNextPart(bool first) {
     PrintRun& run = *print_run_;
     const printing::PrintStream& s = run.plan[run.next];
-    status_.ShowProgress(text::gbk(PartText(run.next)), run.done, run.total);
+    run.offered = false;
     if (!first) {
         status_.ShowContinueCancel(false);
         status_.ShowCancelOnly(false);
         status_.SetStatusText(text::gbk("正在传输下次打印数据！"));
+    }
+    status_.ShowProgress(text::gbk(PartText(run.next)), run.done, run.total);
+    if (!first) {
         if (!printer_link_.send_command(false)) {
             StopPrintRun(PrintStop::Kind::Gone);
             return;
@@ -197,7 +200,8 @@ void Editor::OnPrintTimer() {
     if (!print_run_) {
         return;
     }
-    if (status_.GetAnswer() == kAnswerCancel) {
+    // The window keeps its answer from run to run: 取消打印 counts only once this run offered it.
+    if (print_run_->offered && status_.GetAnswer() == kAnswerCancel) {
         StopPrintRun(PrintStop::Kind::Cancelled);
         return;
     }
@@ -209,6 +213,7 @@ void Editor::OnPrintTimer() {
         status_.ShowCancelOnly(false);
         status_.ShowContinueCancel(true);
     }
+    print_run_->offered = true;
     const int answer = status_.GetAnswer();
     if (answer == kAnswerContinue || answer == kAnswerAuto) {
         switch (printer_link_.query_state()) {

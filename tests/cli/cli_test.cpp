@@ -863,3 +863,71 @@ TEST(MessageLineTest, OneLinePerMessage) {
 
 }  // namespace
 }  // namespace qvprt::cli
+
+namespace qvprt::cli {
+namespace {
+
+// A job longer than the printer's buffer: every part goes out, the printer's ready state awaited
+// between them, and a printer that goes away between parts is an exit of its own.
+TEST_F(CliTest, PrintSendsEveryPartOfALongJob) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= 1000; ++i) {
+        std::string t = "W" + std::to_string(10000 + i).substr(1);
+        t.resize(50, 'x');
+        rows.push_back({t});
+    }
+    const std::string in = Project("long.qvk", rows);
+    const std::string capture = "sim:" + Path("capture");
+    // The 5-byte labels of the records in the captured job-N.bin, one list per job.
+    auto jobs = [this]() {
+        std::vector<std::pair<std::string, std::size_t>> got;  // first label, record count
+        for (int k = 1; fs::exists(Path("capture/job-" + std::to_string(k) + ".bin")); ++k) {
+            const std::string job = ReadFile(Path("capture/job-" + std::to_string(k) + ".bin"));
+            const std::size_t records = (job.size() - 10) / 105;
+            got.emplace_back(job.substr(9 + 55, 5), records);
+        }
+        return got;
+    };
+    using Jobs = std::vector<std::pair<std::string, std::size_t>>;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        Jobs jobs;
+        std::vector<std::string> err;
+    };
+    const Case cases[] = {
+        {{"--verbose"},
+         0,
+         {{"W0001", 585}, {"W0586", 415}},
+         {"status: 正在处理打印数据...", "status: 正在读取打印机状态...",
+          "status: 正在传输打印数据...", "part: 第1/2部分：第1-585段 (0/1000)",
+          "status: 当前打印到585段！等本次打印完成后，再继续打印！",
+          "status: 正在传输下次打印数据！", "part: 第2/2部分：第586-1000段 (585/1000)",
+          "status: 全部打印内容传输完成，请等待打印完成！"}},
+        {{"--from", "120", "--to", "480"}, 0, {{"W0120", 361}}, {}},
+        {{"--from=990"}, 0, {{"W0990", 11}}, {}},
+        {{"--sim-vanish-after", "1"},
+         3,
+         {{"W0001", 585}},
+         {"提示: 打印机没有应答，连接已中断！打印机已收到至第585段，下次打印可从第586段继续。"}},
+        {{"--from", "0"}, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        fs::remove_all(Path("capture"));
+        std::vector<std::string> args = {"print", in, "--printer", capture};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 1) {
+            EXPECT_EQ(Lines(r.err)[0],
+                      "qvprt-cli: --from: expected a whole number from 1, got '0'");
+            continue;
+        }
+        EXPECT_EQ(jobs(), c.jobs);
+        EXPECT_EQ(Lines(r.err), c.err);
+    }
+}
+
+}  // namespace
+}  // namespace qvprt::cli

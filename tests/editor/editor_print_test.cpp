@@ -200,6 +200,13 @@ struct LongJob {
         }
         return ticks;
     }
+    // The buttons show at the first look; the user presses 取消打印.
+    void Cancel() {
+        f.clock.Advance(f.view.timer_ms);
+        f.editor.OnPrintTimer();
+        f.status.PressCancel();
+        f.editor.OnPrintTimer();
+    }
     // The labels of every record the printer got, job after job.
     std::vector<std::string> Printed() const {
         std::vector<std::string> v;
@@ -292,8 +299,7 @@ TEST_F(PrintPartsTest, CopiesComeOutAsTheWholeJobTwice) {
 
 TEST_F(PrintPartsTest, ACancelledPrintGoesOnWhereItStopped) {
     f.editor.OnPrint();
-    f.status.PressCancel();
-    f.editor.OnPrintTimer();
+    Cancel();
     EXPECT_FALSE(f.editor.printing_in_parts());
     EXPECT_FALSE(f.editor.printer_link().is_open());
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Cancelled);
@@ -312,8 +318,7 @@ TEST_F(PrintPartsTest, ACancelledPrintGoesOnWhereItStopped) {
     // Once done, nothing is remembered.
     f.editor.OnPrint();
     EXPECT_EQ(f.prompts.questions.size(), 1u);
-    f.status.PressCancel();
-    f.editor.OnPrintTimer();
+    Cancel();
 
     // 否 starts again; 取消 prints nothing.
     f.prompts.three_way = {Answer::Cancel, Answer::No};
@@ -346,8 +351,7 @@ TEST_F(PrintPartsTest, AnEditedJobOrAnotherRangeForgetsWhereItStopped) {
         SCOPED_TRACE(c.name);
         LongJob t;
         t.f.editor.OnPrint();
-        t.f.status.PressCancel();
-        t.f.editor.OnPrintTimer();
+        t.Cancel();
         c.change(t);
         t.f.prompts.three_way = {Answer::Yes};
         t.f.editor.OnPrint(c.range);

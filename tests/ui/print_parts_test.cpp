@@ -1,0 +1,157 @@
+// A print in parts as the user drives it through the status window: 继续打印, 取消打印 and
+// 自动继续, each state's window saved as a picture for a person to look at.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "build_dir.h"
+#include "editor/editor_access.h"
+#include "ui/preview/StatusWindow.h"
+#include "ui_helpers.h"
+
+namespace qvprt::ui {
+namespace {
+
+class PrintPartsTest : public QObject {
+    Q_OBJECT
+
+    // 1000 rows "W0001xx..." of 50 bytes: two parts.
+    static void FillRows(testing::Window& w) {
+        editor::Editor& e = w.editor();
+        for (int i = 1; i < 1000; ++i) {
+            e.AddRow();
+        }
+        for (int i = 0; i < 1000; ++i) {
+            std::string t = "W" + std::to_string(10001 + i).substr(1);
+            t.resize(50, 'x');
+            editor::testing::Grid(e).SetCellText(i, editor::COL_TEXT, t);
+        }
+        w.printer.clock = &w.clock;
+        w.printer.behaviour.feed_dots_per_second = 100000;
+    }
+    static void Save(StatusWindow* s, const char* name) {
+        QVERIFY(s->grab().save(testing::build_path(QString::fromLatin1(name))));
+    }
+    // The print timer's tick, as the window's timer would run it.
+    static void Tick(testing::Window& w) {
+        w.clock.Advance(10000);
+        w.editor().OnPrintTimer();
+    }
+
+  private slots:
+    void continueCancelAndAutoContinue() {
+        testing::Window w;
+        FillRows(w);
+        StatusWindow* s = w.window->statusWindow();
+        s->autoContinueBox()->setChecked(false);
+
+        w.window->command(ID_PRINT)->trigger();
+        QVERIFY(w.editor().printing_in_parts());
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->statusText(), QStringLiteral("当前打印到585段！等本次打印完成后，再继续打印！"));
+        QCOMPARE(s->partLabel()->text(), QStringLiteral("第1/2部分：第1-585段"));
+        QVERIFY(s->partLabel()->isVisible());
+        QCOMPARE(s->progressBar()->value(), 585);
+        QCOMPARE(s->progressBar()->maximum(), 1000);
+        QVERIFY(s->autoContinueBox()->isVisible());
+        QVERIFY(!s->continueButton()->isVisible());
+        Save(s, "qvprt-print-part1.png");
+
+        // The first look shows the buttons; 继续打印 sends the second part.
+        Tick(w);
+        QVERIFY(s->continueButton()->isVisible());
+        QVERIFY(s->cancelButton()->isVisible());
+        Save(s, "qvprt-print-continue.png");
+        QTest::mouseClick(s->continueButton(), Qt::LeftButton);
+        Tick(w);
+        QCOMPARE(w.printer.jobs().size(), std::size_t{2});
+        QVERIFY(!w.editor().printing_in_parts());
+        QVERIFY(!s->isVisible());
+
+        // 取消打印 ends the run at once and says where it stopped.
+        w.window->command(ID_PRINT)->trigger();
+        Tick(w);
+        QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+        QVERIFY(!w.editor().printing_in_parts());
+        QVERIFY(!s->isVisible());
+        QCOMPARE(w.prompts.Texts().back(),
+                 std::string("已取消打印。打印机已收到至第585段，下次打印可从第586段继续。"));
+
+        // 自动继续: only 取消打印 is offered, and the next part goes when the printer is ready.
+        s->autoContinueBox()->setChecked(true);
+        w.prompts.three_way = {editor::Answer::No};
+        w.printer.behaviour.feed_dots_per_second = 1;  // still busy at the first look
+        w.window->command(ID_PRINT)->trigger();
+        QCOMPARE(w.prompts.questions.back().text,
+                 std::string("上次打印到第585段，是否从第586段继续？"));
+        w.clock.Advance(100);
+        w.editor().OnPrintTimer();
+        // The last run's 取消打印 is not taken for this one's.
+        QVERIFY(w.editor().printing_in_parts());
+        QVERIFY(s->cancelButton()->isVisible());
+        QVERIFY(!s->continueButton()->isVisible());
+        Save(s, "qvprt-print-auto.png");
+        w.clock.Advance(1000000000);
+        w.editor().OnPrintTimer();
+        QCOMPARE(w.printer.jobs().size(), std::size_t{5});
+        QVERIFY(!w.editor().printing_in_parts());
+        s->autoContinueBox()->setChecked(false);
+    }
+
+    // The arrow on 打印 chooses the rows.
+    void printMenuOffersTheRanges() {
+        testing::Window w;
+        auto* button = qobject_cast<QToolButton*>(
+            w.window->toolbar()->widgetForAction(w.window->command(ID_PRINT)));
+        QVERIFY(button != nullptr);
+        QVERIFY(button->menu() != nullptr);
+        QStringList texts;
+        for (QAction* a : button->menu()->actions()) {
+            texts << a->text();
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("打印勾选的行"), QStringLiteral("打印全部行"),
+                                    QStringLiteral("打印第…段至第…段...")}));
+        editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
+        w.editor().SetRowCheck(0, false);
+        button->menu()->actions()[1]->trigger();
+        QCOMPARE(w.printer.jobs().size(), std::size_t{1});
+
+        // The range dialog: rows 2-3 of three, row 2 unticked.
+        w.editor().AddRow();
+        w.editor().AddRow();
+        w.editor().SetRowCheck(0, true);
+        w.editor().SetRowCheck(1, false);
+        editor::testing::Grid(w.editor()).SetCellText(1, editor::COL_TEXT, "B2");
+        editor::testing::Grid(w.editor()).SetCellText(2, editor::COL_TEXT, "C3");
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (d == nullptr || d->objectName() != QLatin1String("printRange")) {
+                return;
+            }
+            shown = true;
+            d->findChild<QSpinBox*>(QStringLiteral("first"))->setValue(2);
+            QCOMPARE(d->findChild<QSpinBox*>(QStringLiteral("last"))->value(), 3);
+            d->grab().save(testing::build_path(QStringLiteral("qvprt-print-range.png")));
+            static_cast<QDialog*>(d)->accept();
+        });
+        button->menu()->actions()[2]->trigger();
+        QVERIFY(shown);
+        QCOMPARE(w.printer.jobs().size(), std::size_t{2});
+        QCOMPARE(w.printer.jobs().back().size(), std::size_t{10 + 55 + 2});
+    }
+};
+
+}  // namespace
+}  // namespace qvprt::ui
+
+QTEST_MAIN(qvprt::ui::PrintPartsTest)
+#include "print_parts_test.moc"
