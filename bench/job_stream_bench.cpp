@@ -47,4 +47,34 @@ void BM_SendLargestJob(benchmark::State& state) {
 }
 BENCHMARK(BM_SendLargestJob);
 
+// A grid's worth of rows (1000 of 50 bytes, 105010 bytes) cut into the parts of a print, twice
+// over for two copies, and a range picked from it: what a print adds to its compilation.
+void BM_CutThousandRowsIntoParts(benchmark::State& state) {
+    model::JobSettings settings;
+    settings.copies = 2;
+    std::vector<model::SegmentNode> records(1000);
+    for (model::SegmentNode& n : records) {
+        text::copy_field(n.text, std::string(50, 'W'));
+        n.text_length = 50;
+    }
+    const layout::CompiledJob job =
+        layout::stored_job(settings, std::move(records), layout::Form::Printer);
+    const bool range = state.range(0) != 0;
+    std::size_t streams = 0;
+    for (auto _ : state) {
+        if (range) {
+            const layout::CompiledJob picked = printing::select_range(
+                job, {printing::PrintRange::Kind::Segments, 120, 880});
+            streams = printing::plan_print(picked).size();
+        } else {
+            streams = printing::plan_print(job).size();
+        }
+        benchmark::DoNotOptimize(streams);
+    }
+    if (streams != 4u) {
+        state.SkipWithError("not two parts twice");
+    }
+}
+BENCHMARK(BM_CutThousandRowsIntoParts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

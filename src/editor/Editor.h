@@ -384,7 +384,7 @@ class Editor {
     // Shows a failed write's message; answers whether the write succeeded.
     bool ReportWrite(const files::WriteResult& r);
     // After a save, U-disk write or print: the rows its compilation cut, once.
-    void ReportCutRows(const layout::CompiledJob& job);
+    void ReportCutRows(int cut_count);
 
     // A print in parts while it runs.
     struct PrintRun {

@@ -82,7 +82,7 @@ void Editor::SaveProjectFile() {
     if (ReportWrite(files::save_project_file(path, job))) {
         MarkSaved();
     }
-    ReportCutRows(job);
+    ReportCutRows(job.cut_count);
 }
 
 void Editor::SaveUdiskFile() {
@@ -102,13 +102,13 @@ void Editor::SaveUdiskFile() {
         // the job still differs from its project; the note says where the file went.
         view_.ShowNote(files::gbk_for_message("已写入U盘文件：" + path));
     }
-    ReportCutRows(job);
+    ReportCutRows(job.cut_count);
 }
 
-void Editor::ReportCutRows(const layout::CompiledJob& job) {
-    if (job.cut_count > 0) {
+void Editor::ReportCutRows(int cut_count) {
+    if (cut_count > 0) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "共有%d段超长！每段最大长度%d！", job.cut_count,
+        std::snprintf(buf, sizeof buf, "共有%d段超长！每段最大长度%d！", cut_count,
                       model::kMaxTextBytes);
         ShowMessage(buf, "提示");
     }

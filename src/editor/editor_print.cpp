@@ -87,8 +87,8 @@ void Editor::OnPrint(const printing::PrintRange& range) {
     status("正在处理打印数据...");
     status_.ShowProgress({}, 0, 0);
     status_.ShowStatus();
-    const layout::CompiledJob compiled = Compile(layout::Form::Printer);
-    layout::CompiledJob job = printing::select_range(compiled, range);
+    layout::CompiledJob job = printing::select_range(Compile(layout::Form::Printer), range);
+    const int cut_count = job.cut_count;
     std::vector<printing::PrintStream> plan = printing::plan_print(job);
 
     status("");
@@ -136,7 +136,7 @@ void Editor::OnPrint(const printing::PrintRange& range) {
         print_run_->total += print_run_->done;
         SendNextPart(true);
     }
-    ReportCutRows(compiled);
+    ReportCutRows(cut_count);
 }
 
 std::string Editor::PartText(std::size_t index) const {

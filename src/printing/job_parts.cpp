@@ -60,7 +60,7 @@ std::vector<PrintStream> plan_print(const layout::CompiledJob& job) {
 
 layout::CompiledJob select_range(layout::CompiledJob job, const PrintRange& range) {
     if (range.kind == PrintRange::Kind::Ticked) {
-        return job;
+        return job;  // moved, not copied
     }
     for (std::size_t i = 0; i < job.records.size(); ++i) {
         model::SegmentNode& n = job.records[i];
