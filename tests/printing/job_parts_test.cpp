@@ -151,6 +151,19 @@ TEST(JobParts, CopiesRepeatTheWholeJobInOrder) {
     const std::vector<PrintStream> one = plan_print(small);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(Send(small, one[0])[4], 3);
+    // ... and the very transfers a print of the whole job always sent.
+    std::vector<Bytes> whole, part;
+    auto into = [](std::vector<Bytes>& v) {
+        return [&v](const std::uint8_t* b, std::size_t n) {
+            v.emplace_back(b, b + n);
+            return true;
+        };
+    };
+    const layout::CompiledJob fills = Job(std::vector<int>(583, 50), 3);
+    send_job(fills, 0, into(whole));
+    send_part(fills, plan_print(fills).at(0), into(part));
+    EXPECT_EQ(part, whole);
+    EXPECT_EQ(whole.size(), 16u);  // 39 records a transfer, the last with the 'E', the empty one
 
     // Several parts: part 1, part 2, then again, each stream asking for one copy.
     const layout::CompiledJob large = Job(std::vector<int>(700, 50), 2);
