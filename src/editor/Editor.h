@@ -409,6 +409,8 @@ class Editor {
     // The stream to begin with: 0, or where the last print of the same job and rows stopped when
     // the user says so; nothing when the user cancels.
     std::optional<std::size_t> AskResumePoint(const printing::PrintRange& range);
+    // A print in parts waits for its next part: says so, and answers true.
+    bool RefuseWhilePrinting();
     void SendNextPart(bool first);
     void StopPrintRun(PrintStop::Kind kind);
     // "第2/3部分：第413-824段", with the copy when there are several.

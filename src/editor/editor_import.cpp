@@ -136,6 +136,9 @@ void Editor::ReportImport(const importing::ImportPlan& plan) {
 
 void Editor::OnExcelImport() {
     last_outcome_ = Outcome::Done;
+    if (RefuseWhilePrinting()) {
+        return;
+    }
     FileChooser chooser;
     chooser.filter =
         text::gbk("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(*.*)|*.*|");
@@ -155,6 +158,10 @@ void Editor::SetImportOptions(const importing::ImportOptions& options) {
 }
 
 void Editor::ImportSpreadsheet(const std::string& path) {
+    // The import shows its progress in the status window, which a print in parts still needs.
+    if (RefuseWhilePrinting()) {
+        return;
+    }
     // An open cell editor ends first, as a change of its own: its text cannot land on an imported
     // row, and the plan sees the grid it is written into.
     view_.CommitCellEditor();

@@ -57,11 +57,18 @@ std::optional<std::size_t> Editor::AskResumePoint(const printing::PrintRange& ra
     return from;
 }
 
+bool Editor::RefuseWhilePrinting() {
+    if (!print_run_) {
+        return false;
+    }
+    ShowMessage("当前打印尚未完成，请先继续或取消打印！", "提示");
+    last_outcome_ = Outcome::Refused;
+    return true;
+}
+
 void Editor::OnPrint(const printing::PrintRange& range) {
     last_outcome_ = Outcome::Done;
-    if (print_run_) {
-        ShowMessage("当前打印尚未完成，请先继续或取消打印！", "提示");
-        last_outcome_ = Outcome::Refused;
+    if (RefuseWhilePrinting()) {
         return;
     }
     view_.CommitCellEditor();

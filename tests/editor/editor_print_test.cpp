@@ -255,9 +255,12 @@ TEST_F(PrintPartsTest, EachPartWaitsForContinueAndAReadyPrinter) {
     EXPECT_EQ(f.printer.jobs().size(), 1u);
     EXPECT_TRUE(f.printer.commands().empty());
 
+    // A second print, or an import (which takes the status window), waits for this one.
+    f.editor.OnPrint();
+    f.editor.ImportSpreadsheet("any.csv");
+    EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>(2, "当前打印尚未完成，请先继续或取消打印！")));
+    EXPECT_EQ(f.editor.last_outcome(), Outcome::Refused);
     // 继续打印 while the printer still feeds part 1: it waits for the printer.
-    f.editor.OnPrint();  // a second print while this one runs is refused
-    EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>{"当前打印尚未完成，请先继续或取消打印！"}));
     f.status.PressContinue();
     f.clock.Advance(1000);
     f.editor.OnPrintTimer();
@@ -278,7 +281,7 @@ TEST_F(PrintPartsTest, EachPartWaitsForContinueAndAReadyPrinter) {
     EXPECT_EQ(tail, (std::vector<std::string>{"正在传输下次打印数据！",
                                               "全部打印内容传输完成，请等待打印完成！", "<hide>"}));
     EXPECT_EQ(f.status.parts.back(), "第2/2部分：第586-1000段 1000/1000");
-    EXPECT_EQ(f.prompts.Texts().size(), 1u);
+    EXPECT_EQ(f.prompts.Texts().size(), 2u);
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Done);
 }
 
