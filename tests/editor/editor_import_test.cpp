@@ -286,9 +286,10 @@ TEST_F(ImportTest, TheImportSettingsDecideWhereTheMarkersGo) {
          2},
         {"追加",
          [](importing::ImportOptions& o) { o.mode = importing::ImportMode::Append; },
-         {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "|*1", "W3|X1:3*1"},
+         // The marker left out takes no row: no empty row between the appended ones.
+         {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "W3|X1:3*1"},
          4,
-         "追加为第5-7行",
+         "追加为第5-6行",
          2},
         {"两端",
          [](importing::ImportOptions& o) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <cstdlib>
 #include <functional>
 
 #include "../files/sheet_fixtures.h"
@@ -37,7 +38,7 @@ using testing::Type;
 class DialogPrompts : public editor::testing::FakePrompts {
   public:
     bool ConfigureImport(importing::ImportSession& session) override {
-        ImportDialog dlg(session);
+        ImportDialog dlg(session, nullptr, importing::PresetStore(store_path));
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
         ++dialogs;
@@ -52,7 +53,8 @@ class DialogPrompts : public editor::testing::FakePrompts {
     }
 
     std::function<void(ImportDialog&)> script;
-    QString shot_name;  // saved for a person to look at
+    std::string store_path;  // the saved presets, never the user's own
+    QString shot_name;       // saved for a person to look at
     int dialogs = 0;
 };
 
@@ -132,6 +134,7 @@ class ImportDialogTest : public QObject {
     void init() {
         w = std::make_unique<ImportWindow>();
         QVERIFY(dir.isValid());
+        w->prompts.store_path = dir.filePath(QStringLiteral("import.ini")).toStdString();
     }
     void cleanup() { w.reset(); }
 
@@ -291,6 +294,60 @@ class ImportDialogTest : public QObject {
         w->Import(path);
         QCOMPARE(w->Rows(), QStringList({"keep//1"}));
         QCOMPARE(w->editor().UndoName(), undo_before);
+    }
+
+    // A QElectroTech project opens on its wire ends with the project's defaults; the count preset
+    // merges the numbers; a preset saved in one dialog is there in the next.
+    void qelectrotechProjectAndPresets() {
+        const char* root = std::getenv("QVPRT_SAMPLES");
+        const QString path =
+            QString::fromUtf8(root != nullptr && *root != '\0' ? root : "../shared/samples") +
+            QStringLiteral("/ecad/qet-qelectrotech-habitat-unifilaire-v080.qet");
+        if (!QFile::exists(path)) {
+            QSKIP("the QElectroTech samples are not on this machine");
+        }
+        w->prompts.shot_name = QStringLiteral("import-dialog-qet.png");
+        w->prompts.script = [](ImportDialog& dlg) {
+            QCOMPARE(dlg.sheetBox()->count(), 2);
+            QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("线端"));
+            QCOMPARE(dlg.firstRowBox()->value(), 2);
+            QCOMPARE(dlg.templateBox(0, 0)->currentText(), QStringLiteral("{A}"));
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{C}"));
+            QCOMPARE(dlg.templateBox(0, 0)->itemText(1), QStringLiteral("{A} 线号"));
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入64段"));
+            // Picking a column by its title writes its name alone.
+            dlg.templateBox(0, 1)->setCurrentIndex(2);
+            emit dlg.templateBox(0, 1)->activated(2);
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{B}"));
+            const int counted = dlg.presetBox()->findText(QStringLiteral("QElectroTech 线号计数"));
+            QVERIFY(counted >= 0);
+            dlg.presetBox()->setCurrentIndex(counted);
+            emit dlg.presetBox()->activated(counted);
+            QVERIFY(dlg.mergeBox()->isChecked());
+            QVERIFY(dlg.sortBox()->isChecked());
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入5段"));
+            QVERIFY(dlg.SavePreset(QStringLiteral("每个线号一段")));
+            QVERIFY(!dlg.SavePreset(QStringLiteral("A列线号")));
+            dlg.RestoreDefaults();
+            QVERIFY(!dlg.mergeBox()->isChecked());
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{C}"));
+            const int saved = dlg.presetBox()->findText(QStringLiteral("每个线号一段"));
+            QVERIFY(saved >= 0);
+            dlg.presetBox()->setCurrentIndex(saved);
+            emit dlg.presetBox()->activated(saved);
+            QVERIFY(dlg.mergeBox()->isChecked());
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        // 1,5mm² ×14 first; the ² prints as the 上标 mark and 2.
+        QCOMPARE(w->Rows().size(), 5);
+        QCOMPARE(w->Rows().first(), QString::fromUtf16(u"1,5mm\uE0512//14"));
+        // The next dialog, as after a restart, lists the saved preset.
+        w->prompts.script = [](ImportDialog& dlg) {
+            QVERIFY(dlg.presetBox()->findText(QStringLiteral("每个线号一段")) >= 0);
+            QTest::mouseClick(dlg.buttons()->buttons().last(), Qt::LeftButton);
+        };
+        w->Import(path);
     }
 
   private:
