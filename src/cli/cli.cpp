@@ -134,8 +134,6 @@ struct Call {
     // --repeat: the import's template for a spreadsheet INPUT, the attribute panel's otherwise.
     std::vector<std::string> repeats;
     std::optional<importing::ImportOptions> import_options;
-    // No import option given: each kind of file is read with its own defaults.
-    bool import_defaults = false;
     std::string qet_sheet;  // the preset's sheet on a QElectroTech project
     std::string form = "edit";
     std::string printer = "usb";
@@ -294,11 +292,13 @@ std::string PrepareImport(Call& call) {
         }
         return {};
     }
-    call.import_defaults = !call.import.any();
+    // A QElectroTech project starts from its own defaults, which the options given change.
+    const files::SheetKind kind =
+        call.import.preset ? files::SheetKind::Unknown : files::read_sheet(input).kind;
     // Saved presets are the user's; the settings the window last used are never read here, so a
     // script gives the same result on every machine.
     const importing::PresetStore store;
-    call.import_options = import_options(call.import, error, &store, &call.qet_sheet);
+    call.import_options = import_options(call.import, error, &store, &call.qet_sheet, kind);
     return call.import_options ? std::string() : error;
 }
 
@@ -332,9 +332,7 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     prompts.QueueFile(input);
     if (call.import_options) {
         // Rows left out (too long, too large a job) are told on stderr; the rest is the job.
-        if (!call.import_defaults) {
-            editor.SetImportOptions(*call.import_options);
-        }
+        editor.SetImportOptions(*call.import_options);
         prompts.SetImportSheet(call.import.sheet);
         prompts.SetQetSheet(call.qet_sheet);
         editor.OnExcelImport();

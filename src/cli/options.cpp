@@ -251,8 +251,9 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
 
 std::optional<importing::ImportOptions> import_options(const ImportArgs& a, std::string& error,
                                                        const importing::PresetStore* store,
-                                                       std::string* qet_sheet) {
-    importing::ImportOptions o;
+                                                       std::string* qet_sheet,
+                                                       files::SheetKind kind) {
+    importing::ImportOptions o = importing::kind_defaults(kind);
     if (a.preset) {
         std::optional<importing::ImportPreset> p;
         if (store != nullptr) {

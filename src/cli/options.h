@@ -67,12 +67,12 @@ struct ImportArgs {
 bool parse_import_option(std::string_view name, std::string_view value, ImportArgs& args,
                          std::string& error);
 
-// The options the editor's import starts from: the preset's (built-in or saved in `store`), with
-// the options given over its fields. Empty, with `error`, when there is no such preset or they
-// cannot be planned (a fixed text the printer cannot print). `qet_sheet` receives the sheet the
-// preset reads on a QElectroTech project.
+// The options the editor's import starts from: the preset's (built-in or saved in `store`), else
+// the defaults of the input's `kind`, with the options given over their fields. Empty, with
+// `error`, when there is no such preset or they cannot be planned (a fixed text the printer
+// cannot print). `qet_sheet` receives the sheet the preset reads on a QElectroTech project.
 std::optional<importing::ImportOptions> import_options(
     const ImportArgs& args, std::string& error, const importing::PresetStore* store = nullptr,
-    std::string* qet_sheet = nullptr);
+    std::string* qet_sheet = nullptr, files::SheetKind kind = files::SheetKind::Unknown);
 
 }  // namespace qvprt::cli

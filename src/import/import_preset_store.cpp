@@ -188,7 +188,12 @@ std::vector<std::string> PresetStore::Notes() const {
         return notes;
     }
     QSettings s(qs(path_), QSettings::IniFormat);
-    if (s.status() != QSettings::NoError) {
+    // Qt reads what it can of any file; one that gives none of our groups is not ours.
+    const QStringList groups = s.childGroups();
+    const bool ours = groups.contains(QStringLiteral("presets")) ||
+                      groups.contains(QStringLiteral("last_used")) ||
+                      QFileInfo(qs(path_)).size() == 0;
+    if (s.status() != QSettings::NoError || !ours) {
         notes.push_back(text::gbk("导入设置文件“") + text::utf8_to_gbk(path_).bytes +
                         text::gbk("”已损坏或不是本程序的，已忽略"));
         return notes;

@@ -5,9 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "compat/qt.h"
 #include "import/import_plan.h"
+#include "import/import_preset_store.h"
 #include "import/import_presets.h"
 #include "import/import_rows.h"
 #include "import/import_view.h"
@@ -232,6 +234,53 @@ TEST(ImportPresets, BuiltInAndSaved) {
     for (const char* bad : {"", "garbage", "line1=99:{A};", "line1=3:{A};first_row=1:0;",
                             "line1=2:{A;", "line2=3:{B};", "line1=3:{A};repeat=1:€;"}) {
         EXPECT_FALSE(preset_from_text("x", bad).has_value()) << bad;
+    }
+}
+
+// What the window saves is there after a restart, for each kind of file apart; a damaged or
+// foreign file is ignored with a note.
+TEST(ImportPresets, StoreKeepsThemAcrossRuns) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("qvprt/import.ini")).toStdString();
+    {
+        PresetStore store(path);
+        ImportPreset mine = builtin_presets()[2];
+        mine.name = "我的=方案;1";
+        EXPECT_TRUE(store.Save(mine));
+        mine.name = "A列线号";
+        EXPECT_FALSE(store.Save(mine));
+        ImportPreset used;
+        used.options.merge = true;
+        used.options.first_row = 3;
+        store.SetLastUsed(FileGroup::QElectroTech, used);
+    }
+    const PresetStore again(path);
+    ASSERT_EQ(1u, again.Saved().size());
+    EXPECT_EQ("我的=方案;1", again.Saved()[0].name);
+    EXPECT_TRUE(again.Find("我的=方案;1")->options.merge);
+    EXPECT_TRUE(again.Find("两端（起点/终点）").has_value());
+    EXPECT_FALSE(again.Find("nope").has_value());
+    const std::optional<ImportPreset> last = again.LastUsed(FileGroup::QElectroTech);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(3, last->options.first_row);
+    EXPECT_FALSE(again.LastUsed(FileGroup::Workbook).has_value());
+    EXPECT_TRUE(again.Notes().empty());
+    EXPECT_EQ(FileGroup::QElectroTech, file_group(files::SheetKind::Qet));
+    EXPECT_EQ(FileGroup::Text, file_group(files::SheetKind::Csv));
+    EXPECT_EQ(FileGroup::Workbook, file_group(files::SheetKind::Xlsx));
+
+    for (const QByteArray& content :
+         {QByteArray("[presets]\nsize=1\n1\\name=x\n1\\settings=line1=9:{A};\n"),
+          QByteArray("\xFF\xFE[\x00\x01garbage\n=\n[[[")}) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        const PresetStore damaged(path);
+        EXPECT_TRUE(damaged.Saved().empty());
+        EXPECT_FALSE(damaged.LastUsed(FileGroup::QElectroTech).has_value());
+        EXPECT_EQ(1u, damaged.Notes().size()) << content.toStdString();
     }
 }
 
