@@ -9,8 +9,10 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 #include "files/sheet_xml.h"
@@ -21,7 +23,7 @@ namespace {
 
 // Elements, terminals and conductors of one project together. Real projects hold a few thousand;
 // the cap keeps a file built of nothing but them well inside the import's memory and time.
-constexpr long long kMaxQetParts = 500'000;
+constexpr long long kMaxQetParts = 200'000;
 
 enum class Side : signed char { North, East, South, West, None };
 
@@ -85,12 +87,18 @@ struct Element {
     bool report() const { return def != nullptr && def->report; }
 };
 
+// What an end names beyond a terminal id; most ends have none of it, and a project of many
+// conductors would pay for four empty strings per end.
+struct EndExtra {
+    std::string element, terminal;  // uuids
+    std::string label, name;        // the conductor's own copies (element1_label, terminalname1)
+};
+
 struct EndRef {
     bool present = false;
     bool by_uuid = false;
     long long id = 0;
-    std::string element, terminal;  // uuids
-    std::string label, name;        // the conductor's own copies (element1_label, terminalname1)
+    int extra = -1;  // into the project's extras
 };
 
 struct Conductor {
@@ -112,7 +120,6 @@ struct End {
     long long terminal = -1;  // which terminal of the element, for telling equal ends
     const std::string* label = nullptr;
     const std::string* name = nullptr;
-    bool own = true;  // label and name are the element's own, not the conductor's copies
     bool report = false;
     bool real() const { return element >= 0 && !report; }
 };
@@ -121,6 +128,8 @@ class Project {
   public:
     Parsed Read(Bytes bytes);
     bool HasFolios() const { return folios_ > 0; }
+    // The ends' texts passed what a sheet holds: a file built of ever new labels.
+    bool TooMuchText() const { return text_bytes_ > kMaxSheetTextBytes; }
     void Resolve();
     void Build();
 
@@ -160,6 +169,8 @@ class Project {
     std::map<std::string, Definition> defs_;
     std::vector<Element> elements_;
     std::vector<Conductor> conductors_;
+    std::vector<EndExtra> extras_;
+    const EndExtra no_extra_;
     long long parts_ = 0;
     int folios_ = 0;
 
@@ -167,8 +178,10 @@ class Project {
     std::map<std::pair<int, long long>, std::pair<int, int>> by_id_;  // (folio, id) -> terminal
     std::vector<End> found_;                                          // 2 per conductor
     std::vector<int> text_index_;  // 2 per conductor, into texts_; -1 not made yet
-    std::map<std::pair<int, long long>, int> own_text_;  // an element's terminal: into texts_
-    std::vector<EndText> texts_;
+    // (label, name) as found: into texts_.
+    std::map<std::pair<const std::string*, const std::string*>, int> shared_text_;
+    long long text_bytes_ = 0;
+    std::deque<EndText> texts_;  // rows point to them
     long long path_bytes_ = 0;
     std::vector<int> parent_;  // reports joined into junctions
     EndText none_;
@@ -257,17 +270,24 @@ Parsed Project::Read(Bytes bytes) {
                         EndRef& r = c.ends[s];
                         const QStringView terminal = x.attr(kTerminal[s]);
                         const QStringView owner = x.attr(kElement[s]);
+                        const QStringView given_label = x.attr(kLabel[s]);
+                        const QStringView given_name = x.attr(kName[s]);
                         r.present = !terminal.isNull();
                         r.by_uuid = !owner.isNull();
-                        if (r.by_uuid) {
-                            r.element = utf8_head(owner);
-                            r.terminal = utf8_head(terminal);
-                        } else {
+                        if (!r.by_uuid) {
                             r.id = attr_number(terminal, -1);
                             r.present = r.present && r.id >= 0;
                         }
-                        r.label = utf8_head(x.attr(kLabel[s]));
-                        r.name = utf8_head(x.attr(kName[s]));
+                        if (r.by_uuid || !given_label.isEmpty() || !given_name.isEmpty()) {
+                            r.extra = static_cast<int>(extras_.size());
+                            EndExtra& e = extras_.emplace_back();
+                            if (r.by_uuid) {
+                                e.element = utf8_head(owner);
+                                e.terminal = utf8_head(terminal);
+                            }
+                            e.label = utf8_head(given_label);
+                            e.name = utf8_head(given_name);
+                        }
                     }
                     conductors_.push_back(std::move(c));
                 }
@@ -388,13 +408,14 @@ const DefTerminal* definition_terminal(const Definition& def, const InstTerminal
 }
 
 End Project::Find(const Conductor& c, int side) const {
-    const EndRef& r = c.ends[side];
+    const EndRef& ref = c.ends[side];
+    const EndExtra& r = ref.extra >= 0 ? extras_[static_cast<std::size_t>(ref.extra)] : no_extra_;
     End end;
-    if (!r.present) {
+    if (!ref.present) {
         return end;
     }
     const std::string* name = nullptr;
-    if (r.by_uuid) {
+    if (ref.by_uuid) {
         const auto e = by_uuid_.find(r.element);
         if (e == by_uuid_.end()) {
             return end;
@@ -417,7 +438,7 @@ End Project::Find(const Conductor& c, int side) const {
                 static_cast<long long>(std::hash<std::string>{}(r.terminal) % 1'000'000'000ULL);
         }
     } else {
-        const auto t = by_id_.find({c.folio, r.id});
+        const auto t = by_id_.find({c.folio, ref.id});
         if (t == by_id_.end()) {
             return end;
         }
@@ -441,7 +462,6 @@ End Project::Find(const Conductor& c, int side) const {
         name = given(r.name) ? &r.name : &kEmpty;
     }
     end.name = name;
-    end.own = end.label != &r.label && end.name != &r.name;
     return end;
 }
 
@@ -472,23 +492,23 @@ const EndText* Project::TextOf(std::size_t conductor, int side) {
     const std::size_t k = conductor * 2 + static_cast<std::size_t>(side);
     if (text_index_[k] < 0) {
         const End& e = found_[k];
-        int* shared =
-            e.own ? &own_text_.try_emplace({e.element, e.terminal}, -1).first->second : nullptr;
-        if (shared != nullptr && *shared >= 0) {
-            text_index_[k] = *shared;
-        } else {
+        // Ends with the same label and name share their text.
+        int& shared = shared_text_.try_emplace({e.label, e.name}, -1).first->second;
+        if (shared < 0) {
+            text_bytes_ += 2 * static_cast<long long>(e.label->size() + e.name->size()) + 1;
+            if (text_bytes_ > kMaxSheetTextBytes) {
+                return &none_;  // the project is refused; nothing more is made
+            }
             EndText t;
             t.label = *e.label;
             t.name = *e.name;
             t.text = !t.label.empty() && !t.name.empty() ? t.label + ":" + t.name
                      : !t.label.empty()                  ? t.label
                                                          : t.name;
-            text_index_[k] = static_cast<int>(texts_.size());
+            shared = static_cast<int>(texts_.size());
             texts_.push_back(std::move(t));
-            if (shared != nullptr) {
-                *shared = text_index_[k];
-            }
         }
+        text_index_[k] = shared;
     }
     return &texts_[static_cast<std::size_t>(text_index_[k])];
 }
@@ -499,8 +519,6 @@ std::string quoted(const std::string& num) {
 
 void Project::Build() {
     const std::size_t n = conductors_.size();
-    // Texts are pointed to by the rows: no reallocation while rows are made.
-    texts_.reserve(n * 2);
 
     // Reports: joined by their links either way, and by conductors between two of them.
     parent_.resize(elements_.size());
@@ -546,7 +564,8 @@ void Project::Build() {
     }
 
     auto folio_text = [](int f) { return "第" + std::to_string(f) + "页"; };
-    std::map<std::pair<long long, long long>, std::vector<std::size_t>> between;
+    // Conductors between two real terminals, by the pair of terminals.
+    std::vector<std::tuple<long long, long long, std::size_t>> between;
     auto end_key = [&](const End& e) { return e.terminal * 4'000'000LL + e.element; };
     for (std::size_t c = 0; c < n; ++c) {
         const Conductor& con = conductors_[c];
@@ -562,7 +581,7 @@ void Project::Build() {
             end_rows.push_back({&con.num, tb, ta, con.folio});
             wire_rows.push_back({&con.num, ta, tb, con.folio, 0});
             const long long ka = end_key(a), kb = end_key(b);
-            between[{std::min(ka, kb), std::max(ka, kb)}].push_back(c);
+            between.emplace_back(std::min(ka, kb), std::max(ka, kb), c);
         } else if (a.report && b.real()) {
             junctions[Root(a.element)].ends.emplace_back(c, 1);
         } else if (b.report && a.real()) {
@@ -583,12 +602,19 @@ void Project::Build() {
                  "的导线两端都不是实际端子（跨页端子或找不到），未导入");
         }
     }
-    for (const auto& [key, list] : between) {
-        if (list.size() > 1) {
-            const Conductor& first = conductors_[list.front()];
-            Note(folio_text(first.folio) + "线号" + quoted(first.num) + "：" +
-                 std::to_string(list.size()) + "根导线连在同样的两个端子之间，各占一行");
+    std::sort(between.begin(), between.end());
+    for (std::size_t i = 0; i < between.size();) {
+        std::size_t j = i + 1;
+        while (j < between.size() && std::get<0>(between[j]) == std::get<0>(between[i]) &&
+               std::get<1>(between[j]) == std::get<1>(between[i])) {
+            ++j;
         }
+        if (j - i > 1) {
+            const Conductor& first = conductors_[std::get<2>(between[i])];
+            Note(folio_text(first.folio) + "线号" + quoted(first.num) + "：" +
+                 std::to_string(j - i) + "根导线连在同样的两个端子之间，各占一行");
+        }
+        i = j;
     }
     for (auto& [root, j] : junctions) {
         if (j.ends.empty()) {
@@ -780,6 +806,10 @@ Parsed parse_qet(Bytes bytes, int sheet) {
     }
     project.Resolve();
     project.Build();
+    if (project.TooMuchText()) {
+        return failed(SheetError::TooComplex,
+                      "导线两端的文字超过" + std::to_string(kMaxSheetTextBytes >> 20) + "MB");
+    }
     Parsed p;
     if (!choose_sheet(p, {"线端", "导线"}, 0, sheet)) {
         return p;

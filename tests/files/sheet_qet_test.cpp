@@ -245,6 +245,24 @@ TEST(QetProject, HostileProjectsAreRefusedOrReadWithinTheBudget) {
     EXPECT_EQ(static_cast<std::size_t>(kMaxSheetRow), big.sheet.rows.size());
     EXPECT_TRUE(big.sheet.more_rows);
     EXPECT_EQ("0", big.sheet.rows[1][0].text);
+    // One long label and many terminals by uuid, each name new: every end's text would be a copy
+    // of the label; past the sheet's text the project is refused.
+    std::string terminals, ends;
+    for (int i = 0; i < 20'000; ++i) {
+        const std::string id = std::to_string(i);
+        terminals += "<terminal orientation=\"n\" x=\"0\" y=\"0\" name=\"" + id + "\" uuid=\"{t" +
+                     id + "}\"/>";
+        ends += "<conductor num=\"" + id + "\" element1=\"{a}\" terminal1=\"{t" + id +
+                "}\" element2=\"{a}\" terminal2=\"{t0}\"/>";
+    }
+    const SheetResult copies =
+        read("<project version=\"0.100.0\"><diagram><elements>" +
+             element("big.elmt", "{a}", std::string(4000, 'L'), 1, 2) + "</elements><conductors>" +
+             ends +
+             "</conductors></diagram><collection><category name=\"import\"><element "
+             "name=\"big.elmt\"><definition><description>" +
+             terminals + "</description></definition></element></category></collection></project>");
+    EXPECT_EQ(SheetError::TooComplex, copies.error) << text::gbk_to_utf8(copies.message);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
