@@ -170,7 +170,7 @@ class Project {
     std::vector<Element> elements_;
     std::vector<Conductor> conductors_;
     std::vector<EndExtra> extras_;
-    const EndExtra no_extra_;
+    const EndExtra no_extra_{};
     long long parts_ = 0;
     int folios_ = 0;
 

@@ -404,12 +404,30 @@ TEST_F(ImportTest, TheSettingsAreKeptForTheNextImport) {
     EXPECT_EQ((std::vector<std::string>{"v1|-v1*1"}), Rows(f));
     EXPECT_EQ(1, f.editor.last_import_plan()->written);
 
+    // A QElectroTech project starts from its own settings; the next list from the defaults.
+    const std::string qet = Write(
+        "p.qet",
+        "<project version=\"0.80\"><diagram><elements><element uuid=\"{k}\"><terminals>"
+        "<terminal id=\"1\"/><terminal id=\"2\"/></terminals><elementInformations>"
+        "<elementInformation name=\"label\">K1</elementInformation></elementInformations>"
+        "</element></elements><conductors><conductor num=\"W7\" terminal1=\"1\" terminal2=\"2\"/>"
+        "</conductors></diagram></project>");
+    Import(f, qet);
+    EXPECT_EQ(2, opened.back().first_row);
+    EXPECT_EQ("{C}", opened.back().markers[0].line2);
+    EXPECT_EQ((std::vector<std::string>{"W7|K1*1", "W7|K1*1"}), Rows(f));
+    Import(f, b);
+    EXPECT_EQ(1, opened.back().first_row);
+    EXPECT_EQ("{B}", opened.back().markers[0].line2);
+
     // Options given for the next import hold for whichever file it reads.
     importing::ImportOptions given;
     given.read.delimiter = files::Delimiter::Tab;
     f.editor.SetImportOptions(given);
     Import(f, a);
     EXPECT_EQ(files::Delimiter::Tab, opened.back().read.delimiter);
+    EXPECT_EQ(1, opened.back().first_row);
+    Import(f, qet);
     EXPECT_EQ(1, opened.back().first_row);
 }
 
