@@ -23,7 +23,7 @@ namespace {
 
 // Elements, terminals and conductors of one project together. Real projects hold a few thousand;
 // the cap keeps a file built of nothing but them well inside the import's memory and time.
-constexpr long long kMaxQetParts = 200'000;
+constexpr long long kMaxQetParts = 100'000;
 
 enum class Side : signed char { North, East, South, West, None };
 

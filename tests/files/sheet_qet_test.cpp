@@ -235,7 +235,7 @@ TEST(QetProject, HostileProjectsAreRefusedOrReadWithinTheBudget) {
     std::string shared = "<project version=\"0.80\"><diagram><elements>" +
                          element("k.elmt", "{a}", std::string(2000, 'L'), 1, 2) +
                          "</elements><conductors>";
-    for (int i = 0; i < 100'000; ++i) {
+    for (int i = 0; i < 90'000; ++i) {
         shared += conductor(std::to_string(i), 1, 2);
     }
     shared += "</conductors></diagram><collection><category name=\"import\">" + kSymbols +
