@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "import/import_session.h"
 #include "ui/aids/ImportDialog.h"
 #include "ui/build_dir.h"
+#include "ui/editor/QtPrompts.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -348,6 +350,60 @@ class ImportDialogTest : public QObject {
             QTest::mouseClick(dlg.buttons()->buttons().last(), Qt::LeftButton);
         };
         w->Import(path);
+    }
+
+    // The window's own prompts keep the settings last used for each kind of file in the user's
+    // configuration: a text list after a restart starts from them, a workbook does not.
+    void lastUsedSettingsComeBackForTheirKind() {
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        const std::string csv = Write(dir, "a.csv", "h\r\nw1\r\n").toStdString();
+        const std::string xlsx =
+            Write(dir, "a.xlsx",
+                  [] {
+                      const auto b = files::testing::xlsx_file(
+                          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W1</t></is></c>"
+                          "</row>");
+                      return QByteArray(reinterpret_cast<const char*>(b.data()),
+                                        static_cast<int>(b.size()));
+                  }())
+                .toStdString();
+        auto session = [](const std::string& path) {
+            QFile f(QString::fromStdString(path));
+            (void)f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            importing::GridShape grid;
+            grid.max_rows = 1000;
+            return std::make_unique<importing::ImportSession>(
+                path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                importing::ImportOptions{}, grid);
+        };
+        auto answer = [](int first_row) {
+            QTimer::singleShot(0, [first_row] {
+                auto* dlg = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dlg != nullptr);
+                if (first_row > 0) {
+                    dlg->firstRowBox()->setValue(first_row);
+                }
+                dlg->accept();
+            });
+        };
+        {
+            QtPrompts first_run(w->dlg.get());
+            auto s = session(csv);
+            answer(2);
+            QVERIFY(first_run.ConfigureImport(*s));
+        }
+        QtPrompts second_run(w->dlg.get());
+        auto text = session(csv);
+        answer(0);
+        QVERIFY(second_run.ConfigureImport(*text));
+        QCOMPARE(text->options().first_row, 2);
+        auto book = session(xlsx);
+        answer(0);
+        QVERIFY(second_run.ConfigureImport(*book));
+        QCOMPARE(book->options().first_row, 1);
+        qputenv("XDG_CONFIG_HOME", config);
     }
 
   private:
