@@ -68,6 +68,12 @@ Parsed parse_eplan(Bytes bytes, int wanted) {
             if (x.depth() == 1 && !x.at_start("EplanLabelling")) {
                 return failed(SheetError::NotSpreadsheet, "XML文件");
             }
+            // Past the rows a sheet keeps only the pages are still counted.
+            if (reading && page.rows >= kMaxSheetRow && x.at_start("Label")) {
+                page.sheet.mark_more_rows();
+                reading = false;
+                continue;
+            }
             if (x.at_start("Page")) {
                 reading = pages == target;
                 if (++pages > kMaxSheetsInBook) {
