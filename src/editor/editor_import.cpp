@@ -164,8 +164,9 @@ void Editor::ReportImport(const importing::ImportPlan& plan) {
 void Editor::OnExcelImport() {
     last_outcome_ = Outcome::Done;
     FileChooser chooser;
-    chooser.filter =
-        text::gbk("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(*.*)|*.*|");
+    chooser.filter = text::gbk(
+        "表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
+        "QElectroTech项目(*.qet)|*.qet|EPLAN标签(*.xml)|*.xml|所有文件(*.*)|*.*|");
     chooser.default_extension = "xls";
     chooser.must_exist = true;
     const auto chosen = prompts_.ChooseOpenFile(chooser);

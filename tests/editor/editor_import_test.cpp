@@ -85,8 +85,10 @@ TEST_F(ImportTest, WorkbookWritesOverTheRowsAndLeavesTheOthers) {
                                   Row(3, Str("C3", "9")) + Row(4, Str("A4", "after the end")));
     Import(f, path);
     ASSERT_EQ(1u, f.prompts.choosers.size());
-    EXPECT_EQ("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(*.*)|*.*|",
-              text::gbk_to_utf8(f.prompts.choosers[0].filter));
+    EXPECT_EQ(
+        "表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
+        "QElectroTech项目(*.qet)|*.qet|EPLAN标签(*.xml)|*.xml|所有文件(*.*)|*.*|",
+        text::gbk_to_utf8(f.prompts.choosers[0].filter));
     EXPECT_TRUE(f.prompts.choosers[0].must_exist);
     EXPECT_EQ((std::vector<std::string>{"W1|L2*3", "W2|*100", "old3|*1", "old4|*1"}), Rows(f));
     EXPECT_TRUE(f.prompts.messages.empty());
