@@ -260,4 +260,42 @@ HOSTILE(TextOfSemicolons60MB, "csv", [] {
     return Bytes(text.begin(), text.end());
 }());
 
+// QElectroTech projects and EPLAN labelling exports, as a schematic's export would be named.
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+const std::string kQetHead = "<project version=\"0.80\"><diagram>";
+const std::string kQetReport =
+    "</diagram><collection><category name=\"import\"><element name=\"n.elmt\"><definition "
+    "link_type=\"next_report\"><description><terminal orientation=\"n\" x=\"0\" y=\"-10\"/>"
+    "</description></definition></element></category></collection></project>";
+HOSTILE(QetMillionConductors, "qet",
+        Text(kQetHead + "<conductors>" + repeat("<conductor/>", 1'000'000) +
+             "</conductors></diagram></project>"));
+HOSTILE(QetNested100k, "qet", Text(kQetHead + repeat("<elements>", 100'000)));
+// Every report linked to the first: one junction of 99 990 reports.
+HOSTILE(QetReportsLinkedInOne, "qet",
+        Text(kQetHead + "<elements>" +
+             numbered("<element type=\"embed://import/n.elmt\" uuid=\"{r",
+                      "}\"><links_uuids><link_uuid uuid=\"{r0}\"/></links_uuids></element>",
+                      99'990) +
+             "</elements>" + kQetReport));
+// The most conductors a project may have, each with its own 500-character label on a uuid end.
+HOSTILE(QetLabelsOnUuidEnds, "qet",
+        Text(kQetHead +
+             "<elements><element uuid=\"{a}\"><terminals><terminal id=\"2\"/></terminals>"
+             "</element></elements><conductors>" +
+             numbered("<conductor num=\"",
+                      "\" element1=\"{a}\" terminal1=\"{t}\" terminal2=\"2\" element1_label=\"" +
+                          std::string(500, 'M') + "\"/>",
+                      99'990) +
+             "</conductors></diagram></project>"));
+HOSTILE(EplanLabels400k, "xml",
+        Text("<EplanLabelling><Document><Page><ColumnHeader><PropertyName>N</PropertyName>"
+             "</ColumnHeader><Line>" +
+             repeat("<Label><Property><PropertyName>N</PropertyName><PropertyValue>W-1"
+                    "</PropertyValue></Property></Label>",
+                    400'000) +
+             "</Line></Page></Document></EplanLabelling>"));
+
 }  // namespace

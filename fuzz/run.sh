@@ -5,7 +5,7 @@
 # have passed.
 # Usage: [RUNS=n] [PARALLEL=n] [MAX_LEN=bytes] [RSS_LIMIT_MB=n] fuzz/run.sh [seconds per reader,
 #        default 300] [readers...]
-# Readers: project udisk csv text html xml2003 xls xlsx ods (default: all); RUNS defaults to
+# Readers: project udisk csv text html xml2003 xls xlsx ods qet eplan (default: all); RUNS defaults to
 # 10^7. Each reader's executions and any sanitizer report are printed; logs and crash inputs stay
 # in build/fuzz/work. Not part of CI.
 set -euo pipefail
@@ -17,9 +17,10 @@ rss_limit="${RSS_LIMIT_MB:-512}"
 parallel="${PARALLEL:-1}"
 shift || true
 readers=("$@")
-[ ${#readers[@]} -eq 0 ] && readers=(project udisk csv text html xml2003 xls xlsx ods)
+[ ${#readers[@]} -eq 0 ] && readers=(project udisk csv text html xml2003 xls xlsx ods qet eplan)
 samples="${QVPRT_SAMPLES:-$PWD/../shared/samples}/spreadsheets"
 wirelists="${QVPRT_SAMPLES:-$PWD/../shared/samples}/wirelists"
+ecad="${QVPRT_SAMPLES:-$PWD/../shared/samples}/ecad"
 cmake --preset debug >/dev/null && cmake --build --preset debug -j2 --target files_tests
 cmake --preset fuzz >/dev/null
 targets=()
@@ -30,7 +31,7 @@ mkdir -p "$work/corpus-start"
 # The safe writer's tests write no file worth keeping, and take their time.
 QVPRT_CORPUS_DIR="$PWD/$work/corpus-start" build/debug/tests/files/files_tests \
   --gtest_filter='-SafeWrite.*' >/dev/null
-for reader in project udisk csv text html xml2003 xls xlsx ods; do mkdir -p "$work/$reader"; done
+for reader in project udisk csv text html xml2003 xls xlsx ods qet eplan; do mkdir -p "$work/$reader"; done
 cp "$work"/corpus-start/*.qvk "$work/project/"
 cp "$work"/corpus-start/*.qvu "$work/udisk/"
 cp "$work"/corpus-start/*.csv "$samples"/*.csv "$wirelists"/*.csv "$wirelists"/*.tsv \
@@ -42,6 +43,8 @@ done
 cp "$work"/corpus-start/*.html "$wirelists"/*.htm "$work/html/"
 cp "$work"/corpus-start/*.xml "$wirelists"/*.xml "$work/xml2003/"
 cp "$work"/corpus-start/*.xls "$samples"/*.xls "$work/xls/"
+cp "$work"/corpus-start/*.qet "$ecad"/*.qet "$work/qet/"
+cp "$work"/corpus-start/*.eplan.xml "$work/eplan/"
 # The zip readers' targets take their XML parts joined by NUL bytes, stored in a zip of their
 # own; the packages as they are go in too.
 python3 - "$work" "$samples" <<'PY'
@@ -84,7 +87,7 @@ max_len() {
   if [ -n "${MAX_LEN:-}" ]; then echo "$MAX_LEN"; return; fi
   case "$1" in
     csv | text) echo 8192 ;;
-    html | xml2003 | xls | xlsx | ods) echo 16384 ;;
+    html | xml2003 | xls | xlsx | ods | qet | eplan) echo 16384 ;;
     *) echo 131072 ;;
   esac
 }

@@ -43,6 +43,10 @@ inline sheet::Parsed parse_fuzz_input(SheetKind kind, const std::uint8_t* data, 
             return sheet::parse_html({data, size});
         case SheetKind::Xml2003:
             return sheet::parse_xml2003({data, size});
+        case SheetKind::Qet:
+            return sheet::parse_qet({data, size}, static_cast<int>(size % 2));
+        case SheetKind::Eplan:
+            return sheet::parse_eplan({data, size});
         case SheetKind::Xls:
             if (size >= 8 && std::memcmp(data, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
                 return sheet::parse_xls({data, size});

@@ -11,10 +11,32 @@
 
 namespace qvprt::testing {
 
-inline std::string sheet_samples_dir() {
+inline std::string samples_root() {
     const char* root = std::getenv("QVPRT_SAMPLES");
-    return std::string(root != nullptr && *root != '\0' ? root : "../shared/samples") +
-           "/spreadsheets/";
+    return root != nullptr && *root != '\0' ? root : "../shared/samples";
+}
+
+inline std::string sheet_samples_dir() {
+    return samples_root() + "/spreadsheets/";
+}
+
+// Projects and lists that schematic programs wrote.
+inline std::string ecad_samples_dir() {
+    return samples_root() + "/ecad/";
+}
+
+// The files of a samples folder's manifest that end in `suffix`.
+inline std::vector<std::string> manifest_files(const std::string& dir, const std::string& suffix) {
+    std::vector<std::string> names;
+    std::ifstream in(dir + "MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+        if (const std::string name = line.substr(0, line.find('\t')); name.ends_with(suffix)) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 inline bool have_sheet_samples() {

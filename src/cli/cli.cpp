@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "       qvprt-cli COMMAND --help | --help | --version\n"
     "A spreadsheet or text INPUT also takes [--sheet NAME|N] [--first-row N] [--line1 T]\n"
     "  [--line2 T] [--repeat T] [--delimiter comma|semicolon|tab|auto] [--skip-blank]\n"
+    "  [--merge] [--sort natural|none] [--preset NAME]\n"
     "An argument \"--\" ends the options: every argument after it is a file name, so\n"
     "  qvprt-cli convert -- --odd-name.qvk out.qvk\n";
 
@@ -67,7 +68,21 @@ constexpr const char* kJobOptionsHelp =
     "                                  marker likewise\n"
     "  --delimiter comma|semicolon|tab|auto   a text file's delimiter (default auto)\n"
     "  --skip-blank                    pass over rows whose columns used by the lines are all\n"
-    "                                  empty (default: a workbook's list ends there)\n";
+    "                                  empty (default: a workbook's list ends there)\n"
+    "  --sort natural|none             排序: markers in natural order of line 1, then line 2\n"
+    "                                  (W2 before W10); equal ones keep their order\n"
+    "  --merge                         合并相同: markers with equal lines become one whose repeat\n"
+    "                                  is the sum of theirs (above 100: pieces of 100 and the\n"
+    "                                  rest); after the sort\n"
+    "  --preset NAME                   导入方案: a built-in one (\"A列线号\", \"QElectroTech\n"
+    "                                  线端（本端/对端）\", \"QElectroTech 线号计数\",\n"
+    "                                  \"两端（起点/终点）\") or one saved in the window; the "
+    "options\n"
+    "                                  above, given beside it, override its fields\n"
+    "A QElectroTech project (.qet) reads as two sheets, 线端 (wire ends) and 导线 (wires); "
+    "without\n"
+    "import options it is read as --sheet 线端 --first-row 2 --line1 {A} --line2 {C} --repeat 1.\n"
+    "An EPLAN labelling export (XML) gives one sheet per page, 页1, 页2, ...\n";
 
 constexpr const char* kDumpHelp =
     "usage: qvprt-cli dump FILE [--form edit|printer|none] [options]\n"
@@ -123,6 +138,7 @@ struct Call {
     // --repeat: the import's template for a spreadsheet INPUT, the attribute panel's otherwise.
     std::vector<std::string> repeats;
     std::optional<importing::ImportOptions> import_options;
+    std::string qet_sheet;  // the preset's sheet on a QElectroTech project
     std::string form = "edit";
     std::string printer = "usb";
     // --from / --to: the print's range of 段号.
@@ -171,7 +187,7 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
             call.verbose = true;
             continue;
         }
-        if (name == "skip-blank" && !value && takes_job_options) {
+        if ((name == "skip-blank" || name == "merge") && !value && takes_job_options) {
             std::string unused;
             parse_import_option(name, "", call.import, unused);
             continue;
@@ -224,7 +240,8 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
                 call.repeats.push_back(*value);
                 continue;
             }
-            if (name != "skip-blank" && parse_import_option(name, *value, call.import, error)) {
+            if (name != "skip-blank" && name != "merge" &&
+                parse_import_option(name, *value, call.import, error)) {
                 if (!error.empty()) {
                     return error;
                 }
@@ -301,7 +318,13 @@ std::string PrepareImport(Call& call) {
         }
         return {};
     }
-    call.import_options = import_options(call.import, error);
+    // A QElectroTech project starts from its own defaults, which the options given change.
+    const files::SheetKind kind =
+        call.import.preset ? files::SheetKind::Unknown : files::read_sheet(input).kind;
+    // Saved presets are the user's; the settings the window last used are never read here, so a
+    // script gives the same result on every machine.
+    const importing::PresetStore store;
+    call.import_options = import_options(call.import, error, &store, &call.qet_sheet, kind);
     return call.import_options ? std::string() : error;
 }
 
@@ -337,6 +360,7 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
         // Rows left out (too long, too large a job) are told on stderr; the rest is the job.
         editor.SetImportOptions(*call.import_options);
         prompts.SetImportSheet(call.import.sheet);
+        prompts.SetQetSheet(call.qet_sheet);
         editor.OnExcelImport();
         view.RunPosted();
         if (!prompts.import_refusal().empty()) {

@@ -65,6 +65,9 @@ std::optional<std::string> CliPrompts::ChooseSaveFile(const editor::FileChooser&
 }
 
 bool CliPrompts::ConfigureImport(importing::ImportSession& session) {
+    if (!sheet_ && !qet_sheet_.empty() && session.sheet().kind == files::SheetKind::Qet) {
+        sheet_ = qet_sheet_;
+    }
     if (!sheet_) {
         return true;
     }

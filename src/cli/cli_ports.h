@@ -44,6 +44,8 @@ class CliPrompts final : public editor::NullPrompts {
     bool ConfigureImport(importing::ImportSession& session) override;
     // --sheet: a sheet's name, or its number from 1; none: the one that opens first.
     void SetImportSheet(std::optional<std::string> sheet) { sheet_ = std::move(sheet); }
+    // The sheet a preset reads on a QElectroTech project when --sheet is not given.
+    void SetQetSheet(std::string sheet) { qet_sheet_ = std::move(sheet); }
     // Why the import settings refused the file (no such sheet), or empty.
     const std::string& import_refusal() const { return import_refusal_; }
 
@@ -53,6 +55,7 @@ class CliPrompts final : public editor::NullPrompts {
     std::FILE* err_;
     std::deque<std::string> files_;
     std::optional<std::string> sheet_;
+    std::string qet_sheet_;
     std::string import_refusal_;
 };
 

@@ -228,6 +228,18 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
         }
     } else if (name == "skip-blank") {
         a.skip_blank = true;
+    } else if (name == "merge") {
+        a.merge = true;
+    } else if (name == "sort") {
+        if (value != "natural" && value != "none") {
+            error = "--sort: expected natural or none, got '" + std::string(value) + "'";
+        }
+        a.sort = value == "natural";
+    } else if (name == "preset") {
+        if (value.empty()) {
+            error = "--preset: expected a preset's name, got ''";
+        }
+        a.preset = std::string(value);
     } else {
         return false;
     }
@@ -237,26 +249,70 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
     return true;
 }
 
-std::optional<importing::ImportOptions> import_options(const ImportArgs& a, std::string& error) {
-    importing::ImportOptions o;
-    const std::size_t markers = std::max<std::size_t>({a.line1.size(), a.line2.size(), 1});
+std::optional<importing::ImportOptions> import_options(const ImportArgs& a, std::string& error,
+                                                       const importing::PresetStore* store,
+                                                       std::string* qet_sheet,
+                                                       files::SheetKind kind) {
+    importing::ImportOptions o = importing::kind_defaults(kind);
+    if (a.preset) {
+        std::optional<importing::ImportPreset> p;
+        if (store != nullptr) {
+            p = store->Find(*a.preset);
+        } else {
+            for (const importing::ImportPreset& b : importing::builtin_presets()) {
+                if (b.name == *a.preset) {
+                    p = b;
+                }
+            }
+        }
+        if (!p) {
+            std::string names;
+            for (const importing::ImportPreset& b : importing::builtin_presets()) {
+                names += (names.empty() ? "'" : ", '") + b.name + "'";
+            }
+            if (store != nullptr) {
+                for (const importing::ImportPreset& b : store->Saved()) {
+                    names += ", '" + b.name + "'";
+                }
+            }
+            error = "--preset '" + *a.preset + "': no such preset; there are " + names;
+            return std::nullopt;
+        }
+        o = p->options;
+        if (qet_sheet != nullptr) {
+            *qet_sheet = p->qet_sheet;
+        }
+    }
+    const std::size_t markers =
+        std::max<std::size_t>({a.line1.size(), a.line2.size(),
+                               a.line1.empty() && a.line2.empty() ? o.markers.size() : 1});
     auto pick = [](const std::vector<std::string>& given, std::size_t k, const std::string& dflt) {
         return given.empty() ? dflt : given[std::min(k, given.size() - 1)];
     };
+    const std::vector<importing::MarkerTemplate> base = o.markers;
     o.markers.clear();
     for (std::size_t k = 0; k < markers; ++k) {
-        const importing::MarkerTemplate defaults;
+        const importing::MarkerTemplate defaults =
+            base.empty() ? importing::MarkerTemplate{} : base[std::min(k, base.size() - 1)];
         o.markers.push_back({pick(a.line1, k, defaults.line1), pick(a.line2, k, defaults.line2)});
     }
     if (!a.repeat.empty()) {
         o.repeats = a.repeat;
     }
-    o.first_row = a.first_row.value_or(1);
+    if (a.first_row) {
+        o.first_row = *a.first_row;
+    }
     if (a.delimiter) {
         o.read.delimiter = *a.delimiter;
     }
     if (a.skip_blank) {
         o.blank = importing::BlankRows::Skip;
+    }
+    if (a.merge) {
+        o.merge = true;
+    }
+    if (a.sort) {
+        o.sort = *a.sort;
     }
     // Planning an empty sheet finds what no file can mend.
     importing::GridShape grid;

@@ -9,6 +9,7 @@
 
 #include "editor/Editor.h"
 #include "import/import_plan.h"
+#include "import/import_preset_store.h"
 
 namespace qvprt::cli {
 
@@ -52,19 +53,26 @@ struct ImportArgs {
     std::vector<std::string> repeat;  // one per marker, likewise
     std::optional<files::Delimiter> delimiter;
     bool skip_blank = false;
+    bool merge = false;                 // --merge
+    std::optional<bool> sort;           // --sort natural|none
+    std::optional<std::string> preset;  // --preset NAME: its fields, the options above over them
     std::string first_given;  // the first of these options given ("--sheet"), for a refusal
 
     bool any() const { return !first_given.empty(); }
 };
 
-// Takes one import option's value (`skip-blank` takes none). Answers false when `name` is no such
-// option; sets `error` (and answers true) when the value is not one the option takes, a template
-// that is not well formed included.
+// Takes one import option's value (`skip-blank` and `merge` take none). Answers false when `name`
+// is no such option; sets `error` (and answers true) when the value is not one the option takes, a
+// template that is not well formed included.
 bool parse_import_option(std::string_view name, std::string_view value, ImportArgs& args,
                          std::string& error);
 
-// The options the editor's import starts from. Empty, with `error`, when they cannot be planned
-// (a fixed text the printer cannot print).
-std::optional<importing::ImportOptions> import_options(const ImportArgs& args, std::string& error);
+// The options the editor's import starts from: the preset's (built-in or saved in `store`), else
+// the defaults of the input's `kind`, with the options given over their fields. Empty, with
+// `error`, when there is no such preset or they cannot be planned (a fixed text the printer
+// cannot print). `qet_sheet` receives the sheet the preset reads on a QElectroTech project.
+std::optional<importing::ImportOptions> import_options(
+    const ImportArgs& args, std::string& error, const importing::PresetStore* store = nullptr,
+    std::string* qet_sheet = nullptr, files::SheetKind kind = files::SheetKind::Unknown);
 
 }  // namespace qvprt::cli

@@ -333,6 +333,9 @@ class Editor {
     importing::ImportOptions import_options_;
     // The file the options' sheet, delimiter and encoding were chosen for; empty: the next file.
     std::string import_options_file_;
+    // The kind of file the options were last used on; none: given for every kind (the command
+    // line). A kind that starts from other settings (a QElectroTech project) gets its own.
+    std::optional<files::SheetKind> import_options_kind_ = files::SheetKind::Unknown;
     std::optional<importing::ImportPlan> last_import_plan_;
     void PasteValue(const std::string& utf8);
 

@@ -7,6 +7,7 @@
 #include "files/read_whole_file.h"
 #include "files/sheet_reader.h"
 #include "import/import_plan.h"
+#include "import/import_presets.h"
 #include "import/import_rows.h"
 #include "import/import_session.h"
 #include "layout/measure.h"
@@ -140,8 +141,9 @@ void Editor::OnExcelImport() {
         return;
     }
     FileChooser chooser;
-    chooser.filter =
-        text::gbk("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(*.*)|*.*|");
+    chooser.filter = text::gbk(
+        "表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
+        "QElectroTech项目(*.qet)|*.qet|EPLAN标签(*.xml)|*.xml|所有文件(*.*)|*.*|");
     chooser.default_extension = "xls";
     chooser.must_exist = true;
     const auto chosen = prompts_.ChooseOpenFile(chooser);
@@ -155,6 +157,7 @@ void Editor::OnExcelImport() {
 void Editor::SetImportOptions(const importing::ImportOptions& options) {
     import_options_ = options;
     import_options_file_.clear();
+    import_options_kind_.reset();
 }
 
 void Editor::ImportSpreadsheet(const std::string& path) {
@@ -200,6 +203,12 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     if (!session.sheet().ok()) {
         return refuse(session.sheet().message);
     }
+    const files::SheetKind kind = session.sheet().kind;
+    if (import_options_kind_ && !importing::same_defaults(*import_options_kind_, kind)) {
+        importing::ImportOptions defaults = importing::kind_defaults(kind);
+        defaults.read = session.options().read;
+        session.SetOptions(defaults);
+    }
     if (!prompts_.ConfigureImport(session)) {
         last_outcome_ = Outcome::Cancelled;
         return;
@@ -209,6 +218,9 @@ void Editor::ImportSpreadsheet(const std::string& path) {
     }
     import_options_ = session.options();
     import_options_file_ = path;
+    if (import_options_kind_) {
+        import_options_kind_ = kind;
+    }
     last_import_plan_ = session.plan();
     const importing::ImportPlan& plan = *last_import_plan_;
     overlong_count_ = plan.overlong;

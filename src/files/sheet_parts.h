@@ -26,6 +26,7 @@ struct Parsed {
     int sheet_index = 0;
     Delimiter delimiter = Delimiter::Auto;
     TextEncoding encoding = TextEncoding::Auto;
+    std::vector<std::string> notes;  // UTF-8
 };
 
 inline Parsed failed(SheetError e, std::string d1 = {}, std::string d2 = {}) {
@@ -123,6 +124,10 @@ Parsed parse_biff(std::string_view stream, int sheet = -1);      // its workbook
 Parsed parse_zip(Bytes bytes, SheetKind& kind, int sheet = -1);  // .xlsx or .ods
 Parsed parse_html(Bytes bytes, int sheet = -1);
 Parsed parse_xml2003(Bytes bytes, int sheet = -1);
+// A QElectroTech project: sheets 线端 and 导线, made from its conductors.
+Parsed parse_qet(Bytes bytes, int sheet = -1);
+// An EPLAN labelling export: one sheet per page.
+Parsed parse_eplan(Bytes bytes, int sheet = -1);
 
 // How a text without a byte-order mark reads best: Utf8 or Gbk, judged line by line.
 TextEncoding judge_text_encoding(std::string_view s);

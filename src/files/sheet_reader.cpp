@@ -7,6 +7,7 @@
 #include "files/read_whole_file.h"
 #include "files/sheet_parts.h"
 #include "files/sheet_zip.h"
+#include "text/gbk.h"
 
 namespace qvprt::files {
 namespace sheet {
@@ -51,6 +52,44 @@ bool looks_xml2003(std::string_view head) {
             head.starts_with("<ss:workbook")) &&
            (has(head, "urn:schemas-microsoft-com:office:spreadsheet") ||
             has(head, "progid=\"excel.sheet\""));
+}
+
+// The name of the document's root element, as the lower-case head shows it: after the XML
+// declaration, comments and white space.
+std::string_view root_name(std::string_view head) {
+    std::size_t i = 0;
+    for (;;) {
+        i = head.find_first_not_of(" \t\r\n", i);
+        if (i == std::string_view::npos) {
+            return {};
+        }
+        const std::string_view rest = head.substr(i);
+        if (rest.starts_with("<?") || rest.starts_with("<!--")) {
+            const std::size_t end = head.find(rest.starts_with("<?") ? "?>" : "-->", i);
+            if (end == std::string_view::npos) {
+                return {};
+            }
+            i = end + 2;
+            continue;
+        }
+        if (!rest.starts_with("<")) {
+            return {};
+        }
+        const std::size_t end = rest.find_first_of(" \t\r\n/>", 1);
+        return rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    }
+}
+
+// QElectroTech's project: a <project> with a version, or holding what a project holds. The
+// reader refuses one without a folio as the XML file it is.
+bool looks_qet(std::string_view head) {
+    if (root_name(head) != "project") {
+        return false;
+    }
+    const std::size_t at = head.find("<project");
+    const std::string_view root = head.substr(at, head.find('>', at) - at);
+    return has(root, " version=") || has(head, "<diagram") || has(head, "<newdiagrams") ||
+           has(head, "<collection") || has(head, "<titleblocktemplates");
 }
 
 // Text that begins like a web page, which Excel and many web tools save under ".xls".
@@ -160,6 +199,12 @@ SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view pa
         } else if (looks_xml2003(head)) {
             r.kind = SheetKind::Xml2003;
             p = parse_xml2003(bytes, wanted);
+        } else if (looks_qet(head)) {
+            r.kind = SheetKind::Qet;
+            p = parse_qet(bytes, wanted);
+        } else if (root_name(head) == "eplanlabelling") {
+            r.kind = SheetKind::Eplan;
+            p = parse_eplan(bytes, wanted);
         } else if (head.starts_with("mime-version:")) {
             // A single-file web page (.mht): its page is MIME-encoded.
             p = failed(SheetError::Html, "MHT");
@@ -191,6 +236,9 @@ SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view pa
     r.sheet_index = p.sheet_index;
     r.delimiter = p.delimiter;
     r.encoding = p.encoding;
+    for (const std::string& note : p.notes) {
+        r.notes.push_back(text::gbk(note));
+    }
     return r;
 }
 

@@ -69,8 +69,9 @@ inline constexpr int kMaxPageDepth = 256;
 inline constexpr int kMaxStyleNameChars = 256;
 
 // Csv is any delimited text (comma, semicolon or tab); Html a web page's tables, which web
-// systems save as ".xls"; Xml2003 Excel's XML Spreadsheet 2003.
-enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods, Html, Xml2003 };
+// systems save as ".xls"; Xml2003 Excel's XML Spreadsheet 2003; Qet a QElectroTech project, whose
+// wires read as two sheets; Eplan EPLAN's labelling export in XML.
+enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods, Html, Xml2003, Qet, Eplan };
 
 enum class Delimiter { Auto, Comma, Semicolon, Tab };
 enum class TextEncoding { Auto, Utf8, Gbk, Utf16Le, Utf16Be };
@@ -163,6 +164,9 @@ struct SheetResult {
     // the delimiter: none was asked and none found, so every record is one cell.
     Delimiter delimiter = Delimiter::Auto;
     TextEncoding encoding = TextEncoding::Auto;
+    // What the reader made of the file that the user should know (GBK): a QElectroTech project's
+    // wires without a far end, conductors between the same two terminals.
+    std::vector<std::string> notes;
 
     bool ok() const { return error == SheetError::None; }
 };

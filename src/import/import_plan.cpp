@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "import/import_rows.h"
@@ -10,6 +11,7 @@
 #include "model/stream_layout.h"
 #include "text/format.h"
 #include "text/gbk.h"
+#include "text/natural_order.h"
 
 namespace qvprt::importing {
 
@@ -127,6 +129,17 @@ std::string status_text(MarkerStatus status) {
             return text::gbk("超出最大行数");
     }
     return {};
+}
+
+std::string marker_result_text(const PlannedMarker& m) {
+    std::string s = status_text(m.status);
+    if (m.merged > 1) {
+        s += text::gbk(text::Format("（合并%d个）", m.merged));
+    }
+    if (m.row_kept) {
+        s += text::gbk(text::Format("，第%d行保留原内容", m.grid_row));
+    }
+    return s;
 }
 
 namespace {
@@ -435,8 +448,10 @@ class Planner {
         return true;
     }
 
-    void End(ReadEnd why, int row, bool on_value = false) {
-        if (!ended_) {
+    // The first reason reading ended wins; with `force`, where the markers placed after reading
+    // ran out, that reason.
+    void End(ReadEnd why, int row, bool on_value = false, bool force = false) {
+        if (!ended_ || force) {
             plan_.end = why;
             plan_.end_row = row;
             plan_.end_on_value = on_value;
@@ -444,8 +459,7 @@ class Planner {
         }
     }
 
-    // Plans the markers of sheet row `r`, whose first grid row (Overwrite, Append) follows
-    // `before`.
+    // Plans the markers of sheet row `r`, whose first grid row (Overwrite) follows `before`.
     void Row(const SheetRow& row, int r, int before) {
         RowCells cells(row);
         PlannedRow pr{r, RowStatus::Imported, static_cast<int>(plan_.markers.size()), 0};
@@ -459,39 +473,138 @@ class Planner {
             m.shown1 = t1.utf8;
             m.shown2 = t2.utf8;
             m.repeat = render_repeat(lines_[j].repeat, cells);
-            const bool replace = plan_.mode == ImportMode::Replace;
-            const int target = replace ? plan_.written + 1 : before + static_cast<int>(j) + 1;
-            if (target > grid_.max_rows) {
-                m.status = MarkerStatus::PastLastRow;
-                ++plan_.past_last_row;
-                End(ReadEnd::LastRow, r);
-            } else if (t1.refused || t2.refused) {
+            if (t1.refused || t2.refused) {
                 m.status = MarkerStatus::Unprintable;
-                ++plan_.unprintable;
-                m.grid_row = replace ? 0 : target;
             } else if (!fits_one_record(t1.gbk, t2.gbk)) {
                 m.status = MarkerStatus::Overlong;
-                ++plan_.overlong;
-                m.grid_row = replace ? 0 : target;
             } else {
-                m.status = MarkerStatus::Written;
-                m.grid_row = target;
                 m.line1 = t1.gbk;
                 m.line2 = t2.gbk;
-                ++plan_.written;
-                ++written;
-                if (plan_.first_grid_row == 0) {
-                    plan_.first_grid_row = target;
-                }
-                plan_.last_grid_row = target;
             }
+            if (ordered_) {
+                // Rows are given once every marker is read, sorted and merged.
+                pending_.push_back(std::move(m));
+                continue;
+            }
+            // Refused markers take no row where the rows are counted from the markers written.
+            const int target = plan_.mode == ImportMode::Replace ? plan_.written + 1
+                               : plan_.mode == ImportMode::Append
+                                   ? existing_ + plan_.written + 1
+                                   : before + static_cast<int>(j) + 1;
+            Place(m, target, false);
+            written += m.status == MarkerStatus::Written ? 1 : 0;
             plan_.markers.push_back(std::move(m));
             ++pr.marker_count;
+        }
+        if (ordered_) {
+            return;
         }
         pr.status = written == pr.marker_count ? RowStatus::Imported
                     : written > 0              ? RowStatus::Partly
                                                : RowStatus::NotImported;
         plan_.rows.push_back(pr);
+    }
+
+  public:
+    void Order(bool sort, bool merge) {
+        ordered_ = sort || merge;
+        sort_ = sort;
+        merge_ = merge;
+        plan_.ordered = ordered_;
+    }
+
+    // The markers read, sorted and merged, placed one after another from the first row the mode
+    // writes: a refused marker takes no row, as markers no longer stand for one sheet row each.
+    void PlaceOrdered() {
+        if (!ordered_) {
+            return;
+        }
+        std::vector<PlannedMarker> markers = std::move(pending_);
+        if (sort_) {
+            std::stable_sort(
+                markers.begin(), markers.end(), [](const PlannedMarker& a, const PlannedMarker& b) {
+                    if (const int c = text::natural_compare(a.shown1, b.shown1); c != 0) {
+                        return c < 0;
+                    }
+                    return text::natural_compare(a.shown2, b.shown2) < 0;
+                });
+        }
+        if (merge_) {
+            markers = Merged(std::move(markers));
+        }
+        const int base = plan_.mode == ImportMode::Append ? existing_ : 0;
+        for (PlannedMarker& m : markers) {
+            Place(m, base + plan_.written + 1, true);
+            const int index = static_cast<int>(plan_.markers.size());
+            plan_.rows.push_back(
+                {m.sheet_row,
+                 m.status == MarkerStatus::Written ? RowStatus::Imported : RowStatus::NotImported,
+                 index, 1});
+            plan_.markers.push_back(std::move(m));
+        }
+    }
+
+  private:
+    static std::vector<PlannedMarker> Merged(std::vector<PlannedMarker> in) {
+        std::vector<PlannedMarker> out;
+        std::vector<long long> totals;
+        std::unordered_map<std::string, std::size_t> first;  // lines -> index in out
+        for (PlannedMarker& m : in) {
+            std::string key = m.shown1;
+            key += '\0';
+            key += m.shown2;
+            const auto [at, fresh] = first.try_emplace(std::move(key), out.size());
+            if (fresh) {
+                totals.push_back(m.repeat);
+                out.push_back(std::move(m));
+            } else {
+                totals[at->second] += m.repeat;
+                ++out[at->second].merged;
+            }
+        }
+        std::vector<PlannedMarker> split;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            long long left = totals[i];
+            do {
+                PlannedMarker piece = out[i];
+                piece.repeat = static_cast<int>(std::min<long long>(left, model::kMaxRepeat));
+                left -= piece.repeat;
+                split.push_back(std::move(piece));
+            } while (left > 0);
+        }
+        return split;
+    }
+
+    // Gives `m`, whose texts are planned, its status and grid row: `target` is the row it would
+    // write.
+    void Place(PlannedMarker& m, int target, bool forced_end) {
+        if (target > grid_.max_rows) {
+            m.status = MarkerStatus::PastLastRow;
+            m.line1.clear();
+            m.line2.clear();
+            ++plan_.past_last_row;
+            End(ReadEnd::LastRow, m.sheet_row, false, forced_end && plan_.past_last_row == 1);
+            return;
+        }
+        if (m.status == MarkerStatus::Unprintable || m.status == MarkerStatus::Overlong) {
+            ++(m.status == MarkerStatus::Unprintable ? plan_.unprintable : plan_.overlong);
+            // 覆盖 in sheet order: the row it stands for stays as it was.
+            if (plan_.mode == ImportMode::Overwrite && !ordered_) {
+                m.grid_row = target;
+                if (target <= existing_) {
+                    m.row_kept = true;
+                    ++plan_.rows_kept_as_were;
+                }
+            }
+            return;
+        }
+        m.status = MarkerStatus::Written;
+        m.grid_row = target;
+        ++plan_.written;
+        if (plan_.first_grid_row == 0) {
+            plan_.first_grid_row = target;
+        }
+        plan_.last_grid_row = target;
     }
 
     const Source& src_;
@@ -501,6 +614,8 @@ class Planner {
     std::vector<int> used_;
     int existing_ = 0;
     bool ended_ = false;
+    bool ordered_ = false, sort_ = false, merge_ = false;
+    std::vector<PlannedMarker> pending_;  // ordered: the markers read, before their rows
 };
 
 void finish(ImportPlan& plan, const GridShape& grid) {
@@ -581,7 +696,9 @@ std::optional<ImportPlan> plan_sheet_import(const files::Sheet& sheet, bool text
     const int last_row = text_file ? plan.sheet_rows : options.first_row + files::kSheetRows - 1;
     const Source src{sheet.rows, sheet.more_rows, text_file, options.first_row, last_row};
     Planner planner(src, std::move(lines), grid, plan);
+    planner.Order(options.sort, options.merge);
     planner.Run(plan.mode == ImportMode::Append ? static_cast<int>(grid.row_bytes.size()) : 0);
+    planner.PlaceOrdered();
     finish(plan, grid);
     return plan;
 }
@@ -624,6 +741,9 @@ std::string read_end_text(const ImportPlan& plan) {
 std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
     std::vector<std::string> lines;
     auto add = [&](const std::string& utf8) { lines.push_back(text::gbk(utf8)); };
+    for (const std::string& note : plan.notes) {
+        lines.push_back(text::gbk("说明：") + note);
+    }
     if (plan.first_row > 1) {
         add(rows_text(1, plan.first_row - 1) + "：在起始行之前，未读");
     }
@@ -641,7 +761,7 @@ std::vector<std::string> rows_not_imported(const ImportPlan& plan) {
             if (plan.markers_per_row > 1) {
                 where += text::Format("第%d个标记", m.marker + 1);
             }
-            lines.push_back(text::gbk(where + "：") + status_text(m.status));
+            lines.push_back(text::gbk(where + "：") + marker_result_text(m));
         }
     }
     // Where reading ended, in the dialog's words, when it left rows unread; rows past the grid's

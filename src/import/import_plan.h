@@ -73,6 +73,11 @@ struct ImportOptions {
     // Unset: what the kind of file gives (workbooks Stop and Overwrite; text Skip and Replace).
     std::optional<BlankRows> blank;
     std::optional<ImportMode> mode;
+    // 排序: the markers in natural order of line 1, then line 2 (equal ones keep their order).
+    bool sort = false;
+    // 合并相同: markers with equal lines become one whose repeat is the sum of theirs, in pieces
+    // of at most 100 copies, where the first of them stood. After the sort.
+    bool merge = false;
 };
 
 // The open job as the plan needs it: what each grid row's record adds to the job's encoded size
@@ -100,6 +105,9 @@ struct PlannedMarker {
     std::string shown1, shown2;  // UTF-8, as the dialog shows them, whatever the status
     int repeat = 1;              // 1..100
     MarkerStatus status = MarkerStatus::Written;
+    int merged = 1;  // markers of the sheet this one stands for (合并相同), or shares with others
+    // 覆盖: a refused marker whose row stays as it was, old text and all (that row is grid_row).
+    bool row_kept = false;
 };
 
 enum class RowStatus {
@@ -140,11 +148,17 @@ struct ImportPlan {
     // cells read as empty): what the dialog says beside 空行结束.
     bool end_on_value = false;
 
+    // The markers were sorted or merged: they no longer follow the sheet's rows, and plan.rows
+    // gives each its own entry after the rows skipped.
+    bool ordered = false;
     int written = 0, overlong = 0, unprintable = 0, past_last_row = 0;
+    int rows_kept_as_were = 0;  // 覆盖: rows a refused marker leaves with their old text
     // Grid rows written over or appended: 1-based, 0 when none; and the rows of the grid
     // before the import that stay below them (Overwrite) or above them (Append).
     int first_grid_row = 0, last_grid_row = 0, rows_kept = 0;
     int rows_after = 0;  // rows the grid has after the import
+    // What the reader said of the file (GBK), e.g. a QElectroTech wire without a far end.
+    std::vector<std::string> notes;
 };
 
 struct PlanError {
@@ -154,6 +168,9 @@ struct PlanError {
 
 // What the dialog and the command line show for a marker's status (GBK): 导入, 超长, ...
 std::string status_text(MarkerStatus status);
+// A marker's outcome as the result list says it (GBK): its status, how many markers a merged one
+// stands for, and a row that keeps its old text ("超长，第3行保留原内容").
+std::string marker_result_text(const PlannedMarker& m);
 
 // Every sheet row the plan leaves out of the grid, wholly or in part, one GBK line each with its
 // sheet row and why: rows above the first row, refused markers, skipped rows, where and why

@@ -114,11 +114,51 @@ std::string number_text(double value, std::string_view format) {
     return trim_number_text(buf);
 }
 
+namespace {
+
+// The digit a superscript (true) or subscript (false) digit at the start of `s` stands for, and
+// its length in bytes; 0 when there is none.
+std::size_t script_digit(std::string_view s, char& digit, bool& super) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.size() >= 2 && b(0) == 0xC2 && (b(1) == 0xB2 || b(1) == 0xB3 || b(1) == 0xB9)) {
+        digit = b(1) == 0xB9 ? '1' : static_cast<char>('2' + (b(1) - 0xB2));
+        super = true;
+        return 2;
+    }
+    if (s.size() >= 3 && b(0) == 0xE2) {
+        // U+2070, U+2074..U+2079: ⁰ ⁴..⁹; U+2080..U+2089: ₀..₉.
+        if (b(1) == 0x81 && (b(2) == 0xB0 || (b(2) >= 0xB4 && b(2) <= 0xB9))) {
+            digit = static_cast<char>('0' + (b(2) - 0xB0));
+            super = true;
+            return 3;
+        }
+        if (b(1) == 0x82 && b(2) >= 0x80 && b(2) <= 0x89) {
+            digit = static_cast<char>('0' + (b(2) - 0x80));
+            super = false;
+            return 3;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::string sanitize_cell_text(std::string_view utf8) {
+    // The marks as Unicode shows them: AA F2 and AA F3 in the user-defined area.
+    static constexpr std::string_view kSuperMark = "\xEE\x81\x91";  // U+E051
+    static constexpr std::string_view kSubMark = "\xEE\x81\x92";    // U+E052
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
+        char digit = 0;
+        bool super = false;
+        if (const std::size_t n = script_digit(utf8.substr(i), digit, super); n > 0) {
+            out += super ? kSuperMark : kSubMark;
+            out += digit;
+            i += n - 1;
+            continue;
+        }
         if (c == '\r') {
             if (i + 1 < utf8.size() && utf8[i + 1] == '\n') {
                 ++i;

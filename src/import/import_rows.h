@@ -20,6 +20,8 @@ std::string number_text(double value, std::string_view format);
 
 // Text of a cell with its line breaks (CR LF, LF or CR) and tabs made one space each and every
 // other character below U+0020 dropped: in a segment's text those bytes are printer codes.
+// Superscript and subscript digits (², ₃), which GBK lacks and wire lists are full of, become
+// the 上标 or 下标 mark (U+E051, U+E052 as Unicode shows the marks) followed by the digit.
 std::string sanitize_cell_text(std::string_view utf8);
 
 struct CellText {

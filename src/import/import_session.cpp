@@ -50,6 +50,8 @@ void ImportSession::Plan() {
     plan_ = plan_sheet_import(sheet_.sheet, text_file(), options_, grid_, &e);
     if (!plan_) {
         error_ = e.message;
+    } else {
+        plan_->notes = sheet_.notes;
     }
 }
 

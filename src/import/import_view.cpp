@@ -27,6 +27,9 @@ std::string plan_totals_text(const ImportPlan& plan) {
             s += text::Format(p.format, p.count);
         }
     }
+    if (plan.rows_kept_as_were > 0) {
+        s += text::Format("，保留原内容%d行", plan.rows_kept_as_were);
+    }
     return text::gbk(s);
 }
 

@@ -23,6 +23,7 @@
 #include "cli/dump_json.h"
 #include "editor/fake_ports.h"
 #include "files/sheet_fixtures.h"
+#include "import/import_preset_store.h"
 #include "printing/libusb_driver.h"
 #include "sheet_samples.h"
 #include "text/gbk.h"
@@ -738,6 +739,71 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
     EXPECT_EQ(Lines(r.err), std::vector<std::string>{"qvprt-cli: --sheet 'Sheet2': " + gaps +
                                                      " has no such sheet; its sheets are 1 'S'"});
     EXPECT_TRUE(r.out.empty());
+}
+
+// A QElectroTech project straight to markers: its defaults, the presets (built in, saved in the
+// user's configuration, with options over their fields), the sort and the merge.
+TEST_F(CliTest, SchematicProjectsPresetsSortAndMerge) {
+    const std::string qet =
+        qvprt::testing::ecad_samples_dir() + "qet-qelectrotech-habitat-unifilaire-v080.qet";
+    if (!std::ifstream(qet).good()) {
+        GTEST_SKIP() << "the QElectroTech samples are not on this machine";
+    }
+    const std::string list = Path("list.csv");
+    std::ofstream(list, std::ios::binary) << "W10\r\nW2\r\nW10\r\nX1:10\r\nX1:9\r\n";
+    // A preset saved in the window, where the program keeps it; a damaged entry beside it.
+    const std::string config = Path("config");
+    ASSERT_EQ(0, ::setenv("XDG_CONFIG_HOME", config.c_str(), 1));
+    importing::ImportPreset mine;
+    mine.name = "前缀W";
+    mine.options.markers = {{"W{A}", ""}};
+    mine.options.repeats = {"3"};
+    ASSERT_TRUE(importing::PresetStore(config + "/qvprt/import.ini").Save(mine));
+    const std::string m2 = "1,5mm\uE0512";  // "1,5mm²" as a marker: the 上标 mark and 2
+    struct Case {
+        std::vector<std::string> args;  // after "dump INPUT --form none"
+        std::string input;
+        std::size_t count;
+        std::vector<std::string> first;  // the first markers
+    };
+    const Case cases[] = {
+        {{}, qet, 64, {m2 + "|10A*1", m2 + "|10A*1"}},
+        {{"--sheet", "导线"}, qet, 32, {m2 + "|10A*1"}},
+        {{"--preset", "QElectroTech 线号计数"},
+         qet,
+         5,
+         {m2 + "|*14", "2,5mm\uE0512|*12", "6mm\uE0512|*2", "10mm\uE0512|*26", "10mm\uE0512k|*10"}},
+        {{"--preset", "QElectroTech 线号计数", "--repeat", "2"}, qet, 5, {m2 + "|*28"}},
+        {{"--preset", "两端（起点/终点）"}, qet, 64, {m2 + "|10A*1", m2 + "|*1"}},
+        {{"--sort", "natural"}, list, 5, {"W2|*1", "W10|*1", "W10|*1", "X1:9|*1", "X1:10|*1"}},
+        {{"--merge"}, list, 4, {"W10|*2", "W2|*1", "X1:10|*1", "X1:9|*1"}},
+        {{"--preset", "前缀W", "--sort", "natural", "--merge"},
+         list,
+         4,
+         {"WW2|*3", "WW10|*6", "WX1:9|*3", "WX1:10|*3"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"dump", c.input, "--form", "none"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = DumpRows(r.out);
+        EXPECT_EQ(c.count, rows.size());
+        EXPECT_EQ(c.first, std::vector<std::string>(
+                               rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                rows.size(), c.first.size()))));
+    }
+
+    const Result unknown = Cli({"dump", list, "--preset", "nope"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(std::string::npos, unknown.err.find("--preset 'nope': no such preset; there are "
+                                                  "'A列线号'"))
+        << unknown.err;
+    EXPECT_NE(std::string::npos, unknown.err.find("'前缀W'")) << unknown.err;
+    const Result bad_sort = Cli({"dump", list, "--sort", "alpha"});
+    EXPECT_EQ(bad_sort.status, 1);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // The README's worked examples on the kinds of file they are about; a sheet by number and by

@@ -85,8 +85,10 @@ TEST_F(ImportTest, WorkbookWritesOverTheRowsAndLeavesTheOthers) {
                                   Row(3, Str("C3", "9")) + Row(4, Str("A4", "after the end")));
     Import(f, path);
     ASSERT_EQ(1u, f.prompts.choosers.size());
-    EXPECT_EQ("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(*.*)|*.*|",
-              text::gbk_to_utf8(f.prompts.choosers[0].filter));
+    EXPECT_EQ(
+        "表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
+        "QElectroTech项目(*.qet)|*.qet|EPLAN标签(*.xml)|*.xml|所有文件(*.*)|*.*|",
+        text::gbk_to_utf8(f.prompts.choosers[0].filter));
     EXPECT_TRUE(f.prompts.choosers[0].must_exist);
     EXPECT_EQ((std::vector<std::string>{"W1|L2*3", "W2|*100", "old3|*1", "old4|*1"}), Rows(f));
     EXPECT_TRUE(f.prompts.messages.empty());
@@ -275,9 +277,10 @@ TEST_F(ImportTest, TheImportSettingsDecideWhereTheMarkersGo) {
          2},
         {"追加",
          [](importing::ImportOptions& o) { o.mode = importing::ImportMode::Append; },
-         {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "|*1", "W3|X1:3*1"},
+         // The marker left out takes no row: no empty row between the appended ones.
+         {"old1|*1", "old2|*1", "old3|*1", "old4|*1", "W1|X1:1*1", "W3|X1:3*1"},
          4,
-         "追加为第5-7行",
+         "追加为第5-6行",
          2},
         {"两端",
          [](importing::ImportOptions& o) {
@@ -392,12 +395,30 @@ TEST_F(ImportTest, TheSettingsAreKeptForTheNextImport) {
     EXPECT_EQ((std::vector<std::string>{"v1|-v1*1"}), Rows(f));
     EXPECT_EQ(1, f.editor.last_import_plan()->written);
 
+    // A QElectroTech project starts from its own settings; the next list from the defaults.
+    const std::string qet = Write(
+        "p.qet",
+        "<project version=\"0.80\"><diagram><elements><element uuid=\"{k}\"><terminals>"
+        "<terminal id=\"1\"/><terminal id=\"2\"/></terminals><elementInformations>"
+        "<elementInformation name=\"label\">K1</elementInformation></elementInformations>"
+        "</element></elements><conductors><conductor num=\"W7\" terminal1=\"1\" terminal2=\"2\"/>"
+        "</conductors></diagram></project>");
+    Import(f, qet);
+    EXPECT_EQ(2, opened.back().first_row);
+    EXPECT_EQ("{C}", opened.back().markers[0].line2);
+    EXPECT_EQ((std::vector<std::string>{"W7|K1*1", "W7|K1*1"}), Rows(f));
+    Import(f, b);
+    EXPECT_EQ(1, opened.back().first_row);
+    EXPECT_EQ("{B}", opened.back().markers[0].line2);
+
     // Options given for the next import hold for whichever file it reads.
     importing::ImportOptions given;
     given.read.delimiter = files::Delimiter::Tab;
     f.editor.SetImportOptions(given);
     Import(f, a);
     EXPECT_EQ(files::Delimiter::Tab, opened.back().read.delimiter);
+    EXPECT_EQ(1, opened.back().first_row);
+    Import(f, qet);
     EXPECT_EQ(1, opened.back().first_row);
 }
 

@@ -285,3 +285,54 @@ TEST_F(SheetSamples, EveryWireListCellAsExpected) {
 
 }  // namespace
 }  // namespace qvprt::files
+
+namespace qvprt::files {
+namespace {
+
+using qvprt::testing::ecad_samples_dir;
+
+// Every QElectroTech project of the samples: both sheets, every cell as written.
+TEST(EcadSamples, QetSheetsAsExpected) {
+    const std::vector<std::string> names =
+        qvprt::testing::manifest_files(ecad_samples_dir(), ".qet");
+    if (names.empty()) {
+        GTEST_SKIP() << "the QElectroTech samples are not on this machine (" << ecad_samples_dir()
+                     << ")";
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = ecad_samples_dir() + name;
+        const QJsonObject expected = read_json(path + ".expected.json");
+        const QJsonArray sheets = expected["sheets"].toArray();
+        for (qt_size s = 0; s < sheets.size(); ++s) {
+            const QJsonObject want = sheets[s].toObject();
+            SCOPED_TRACE(want["name"].toString().toStdString());
+            ReadOptions options;
+            options.sheet = static_cast<int>(s);
+            const SheetResult r = read_sheet(path, options);
+            ASSERT_TRUE(r.ok()) << text::gbk_to_utf8(r.message);
+            EXPECT_EQ(SheetKind::Qet, r.kind);
+            ASSERT_EQ(static_cast<std::size_t>(sheets.size()), r.sheet_names.size());
+            EXPECT_EQ(0, r.active_sheet);
+            EXPECT_EQ(want["name"].toString().toStdString(), r.sheet.name);
+            EXPECT_EQ(static_cast<std::size_t>(expected["notes"].toArray().size()), r.notes.size());
+            const QJsonArray rows = want["rows"].toArray();
+            ASSERT_EQ(static_cast<std::size_t>(rows.size()), r.sheet.rows.size());
+            for (qt_size i = 0; i < rows.size(); ++i) {
+                const QJsonArray cells = rows[i].toArray();
+                const SheetRow& row = r.sheet.rows[static_cast<std::size_t>(i)];
+                std::string got, wanted;
+                for (qt_size c = 0; c < cells.size(); ++c) {
+                    const SheetCell& cell = cell_at(row, static_cast<int>(c));
+                    EXPECT_TRUE(cell.type == CellType::String || cell.type == CellType::Empty);
+                    got += cell.text + "|";
+                    wanted += cells[c].toString().toStdString() + "|";
+                }
+                EXPECT_EQ(wanted, got) << "row " << i + 1;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qvprt::files

@@ -374,7 +374,8 @@ TEST(ImportPlan, WhereTheMarkersGo) {
     } cases[] = {
         {ImportMode::Overwrite, false, {"1:W1|a*1", "2:W2|c*1", "r3:超长", "4:W4|f*1"}, 1, 4, 0, 4},
         {ImportMode::Replace, false, {"1:W1|a*1", "2:W2|c*1", "r3:超长", "3:W4|f*1"}, 1, 3, 0, 3},
-        {ImportMode::Append, false, {"4:W1|a*1", "5:W2|c*1", "r3:超长", "7:W4|f*1"}, 4, 7, 3, 7},
+        // Appended, a refused marker takes no row.
+        {ImportMode::Append, false, {"4:W1|a*1", "5:W2|c*1", "r3:超长", "6:W4|f*1"}, 4, 6, 3, 6},
         // Both ends: the wire number over the far end, then over the near end.
         {ImportMode::Overwrite,
          true,
@@ -394,12 +395,12 @@ TEST(ImportPlan, WhereTheMarkersGo) {
          7},
         {ImportMode::Append,
          true,
-         {"4:W1|b*1", "5:W1|a*1", "6:W2|d*1", "7:W2|c*1", "8:W3|e*1", "r3:超长", "10:W4|g*1",
-          "11:W4|f*1"},
+         {"4:W1|b*1", "5:W1|a*1", "6:W2|d*1", "7:W2|c*1", "8:W3|e*1", "r3:超长", "9:W4|g*1",
+          "10:W4|f*1"},
          4,
-         11,
+         10,
          3,
-         11},
+         10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode) * 2 + c.both);

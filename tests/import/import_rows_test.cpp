@@ -77,6 +77,46 @@ TEST(ImportRows, ControlCharactersNeverReachTheText) {
     }
 }
 
+// Cross-sections and formulas of a wire list hold digits GBK has no code for: each becomes the
+// mark the 上标 or 下标 command writes, then the digit; other characters GBK lacks stay refused.
+TEST(ImportRows, ScriptDigitsBecomeMarks) {
+    const struct {
+        const char* in;
+        const char* gbk;  // empty: refused
+    } cases[] = {
+        {"1,5mm²",
+         "1,5mm\xAA\xF2"
+         "2"},
+        {"10mm²k",
+         "10mm\xAA\xF2"
+         "2k"},
+        {"x¹³⁰⁴⁹",
+         "x\xAA\xF2"
+         "1\xAA\xF2"
+         "3\xAA\xF2"
+         "0\xAA\xF2"
+         "4\xAA\xF2"
+         "9"},
+        {"H₂O₀₉",
+         "H\xAA\xF3"
+         "2O\xAA\xF3"
+         "0\xAA\xF3"
+         "9"},
+        {"m²😀", ""},
+        {"⁺", ""},
+    };
+    for (const auto& c : cases) {
+        const CellText t = cell_text([&] {
+            SheetCell cell;
+            cell.type = CellType::String;
+            cell.text = c.in;
+            return cell;
+        }());
+        EXPECT_EQ(c.gbk, t.gbk) << c.in;
+        EXPECT_EQ(*c.gbk == '\0', t.refused) << c.in;
+    }
+}
+
 SheetCell String(const char* utf8) {
     SheetCell c;
     c.type = CellType::String;

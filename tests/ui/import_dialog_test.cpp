@@ -14,13 +14,16 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+#include <cstdlib>
 #include <functional>
 
 #include "../files/sheet_fixtures.h"
 #include "import/import_session.h"
 #include "ui/aids/ImportDialog.h"
 #include "ui/build_dir.h"
+#include "ui/editor/QtPrompts.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -37,7 +40,7 @@ using testing::Type;
 class DialogPrompts : public editor::testing::FakePrompts {
   public:
     bool ConfigureImport(importing::ImportSession& session) override {
-        ImportDialog dlg(session);
+        ImportDialog dlg(session, nullptr, importing::PresetStore(store_path));
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
         ++dialogs;
@@ -52,7 +55,8 @@ class DialogPrompts : public editor::testing::FakePrompts {
     }
 
     std::function<void(ImportDialog&)> script;
-    QString shot_name;  // saved for a person to look at
+    std::string store_path;  // the saved presets, never the user's own
+    QString shot_name;       // saved for a person to look at
     int dialogs = 0;
 };
 
@@ -132,6 +136,7 @@ class ImportDialogTest : public QObject {
     void init() {
         w = std::make_unique<ImportWindow>();
         QVERIFY(dir.isValid());
+        w->prompts.store_path = dir.filePath(QStringLiteral("import.ini")).toStdString();
     }
     void cleanup() { w.reset(); }
 
@@ -291,6 +296,114 @@ class ImportDialogTest : public QObject {
         w->Import(path);
         QCOMPARE(w->Rows(), QStringList({"keep//1"}));
         QCOMPARE(w->editor().UndoName(), undo_before);
+    }
+
+    // A QElectroTech project opens on its wire ends with the project's defaults; the count preset
+    // merges the numbers; a preset saved in one dialog is there in the next.
+    void qelectrotechProjectAndPresets() {
+        const char* root = std::getenv("QVPRT_SAMPLES");
+        const QString path =
+            QString::fromUtf8(root != nullptr && *root != '\0' ? root : "../shared/samples") +
+            QStringLiteral("/ecad/qet-qelectrotech-habitat-unifilaire-v080.qet");
+        if (!QFile::exists(path)) {
+            QSKIP("the QElectroTech samples are not on this machine");
+        }
+        w->prompts.shot_name = QStringLiteral("import-dialog-qet.png");
+        w->prompts.script = [](ImportDialog& dlg) {
+            QCOMPARE(dlg.sheetBox()->count(), 2);
+            QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("线端"));
+            QCOMPARE(dlg.firstRowBox()->value(), 2);
+            QCOMPARE(dlg.templateBox(0, 0)->currentText(), QStringLiteral("{A}"));
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{C}"));
+            QCOMPARE(dlg.templateBox(0, 0)->itemText(1), QStringLiteral("{A} 线号"));
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入64段"));
+            // Picking a column by its title writes its name alone.
+            dlg.templateBox(0, 1)->setCurrentIndex(2);
+            emit dlg.templateBox(0, 1)->activated(2);
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{B}"));
+            const int counted = dlg.presetBox()->findText(QStringLiteral("QElectroTech 线号计数"));
+            QVERIFY(counted >= 0);
+            dlg.presetBox()->setCurrentIndex(counted);
+            emit dlg.presetBox()->activated(counted);
+            QVERIFY(dlg.mergeBox()->isChecked());
+            QVERIFY(dlg.sortBox()->isChecked());
+            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入5段"));
+            QVERIFY(dlg.SavePreset(QStringLiteral("每个线号一段")));
+            QVERIFY(!dlg.SavePreset(QStringLiteral("A列线号")));
+            dlg.RestoreDefaults();
+            QVERIFY(!dlg.mergeBox()->isChecked());
+            QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{C}"));
+            const int saved = dlg.presetBox()->findText(QStringLiteral("每个线号一段"));
+            QVERIFY(saved >= 0);
+            dlg.presetBox()->setCurrentIndex(saved);
+            emit dlg.presetBox()->activated(saved);
+            QVERIFY(dlg.mergeBox()->isChecked());
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        // 1,5mm² ×14 first; the ² prints as the 上标 mark and 2.
+        QCOMPARE(w->Rows().size(), 5);
+        QCOMPARE(w->Rows().first(), QString::fromUtf16(u"1,5mm\uE0512//14"));
+        // The next dialog, as after a restart, lists the saved preset.
+        w->prompts.script = [](ImportDialog& dlg) {
+            QVERIFY(dlg.presetBox()->findText(QStringLiteral("每个线号一段")) >= 0);
+            QTest::mouseClick(dlg.buttons()->buttons().last(), Qt::LeftButton);
+        };
+        w->Import(path);
+    }
+
+    // The window's own prompts keep the settings last used for each kind of file in the user's
+    // configuration: a text list after a restart starts from them, a workbook does not.
+    void lastUsedSettingsComeBackForTheirKind() {
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        const std::string csv = Write(dir, "a.csv", "h\r\nw1\r\n").toStdString();
+        const std::string xlsx =
+            Write(dir, "a.xlsx",
+                  [] {
+                      const auto b = files::testing::xlsx_file(
+                          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W1</t></is></c>"
+                          "</row>");
+                      return QByteArray(reinterpret_cast<const char*>(b.data()),
+                                        static_cast<int>(b.size()));
+                  }())
+                .toStdString();
+        auto session = [](const std::string& path) {
+            QFile f(QString::fromStdString(path));
+            (void)f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            importing::GridShape grid;
+            grid.max_rows = 1000;
+            return std::make_unique<importing::ImportSession>(
+                path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                importing::ImportOptions{}, grid);
+        };
+        auto answer = [](int first_row) {
+            QTimer::singleShot(0, [first_row] {
+                auto* dlg = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dlg != nullptr);
+                if (first_row > 0) {
+                    dlg->firstRowBox()->setValue(first_row);
+                }
+                dlg->accept();
+            });
+        };
+        {
+            QtPrompts first_run(w->dlg.get());
+            auto s = session(csv);
+            answer(2);
+            QVERIFY(first_run.ConfigureImport(*s));
+        }
+        QtPrompts second_run(w->dlg.get());
+        auto text = session(csv);
+        answer(0);
+        QVERIFY(second_run.ConfigureImport(*text));
+        QCOMPARE(text->options().first_row, 2);
+        auto book = session(xlsx);
+        answer(0);
+        QVERIFY(second_run.ConfigureImport(*book));
+        QCOMPARE(book->options().first_row, 1);
+        qputenv("XDG_CONFIG_HOME", config);
     }
 
   private:

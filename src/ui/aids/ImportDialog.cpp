@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,8 +17,10 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "compat/qt.h"
+#include "import/import_presets.h"
 #include "import/import_view.h"
 #include "ui/aids/ImportTableModels.h"
 #include "ui/qt_text.h"
@@ -52,10 +55,12 @@ QTableView* Table(QAbstractTableModel* model, QWidget* parent) {
 
 }  // namespace
 
-ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent)
+ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent,
+                           importing::PresetStore store)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      session_(session) {
+      session_(session),
+      store_(std::move(store)) {
     setWindowTitle(QStringLiteral("导入设置"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::All, QPalette::Window, kWindowColor);
@@ -68,6 +73,20 @@ ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent)
     file_ = new QLabel(this);
     file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(file_);
+
+    auto* presets = new QHBoxLayout;
+    presets->addWidget(Label("导入方案：", this));
+    preset_box_ = new QComboBox(this);
+    preset_box_->setMinimumContentsLength(24);
+    preset_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    presets->addWidget(preset_box_);
+    auto* save = new QPushButton(QStringLiteral("保存方案..."), this);
+    presets->addWidget(save);
+    auto* defaults = new QPushButton(QStringLiteral("恢复默认"), this);
+    presets->addWidget(defaults);
+    note_ = new QLabel(this);
+    presets->addWidget(note_, 1);
+    layout->addLayout(presets);
 
     auto* source = new QHBoxLayout;
     source->addWidget(Label("工作表：", this));
@@ -114,13 +133,19 @@ ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent)
             auto* box = new QComboBox(markers);
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
+            // Typing "{B}" must stay "{B}", not complete to the entry "{B} 起点".
+            box->setCompleter(nullptr);
             box->setMinimumContentsLength(10);
             templates_[end][line] = box;
             grid->addWidget(box, end + 1, line + 1);
         }
     }
     both_ends_ = new QCheckBox(QStringLiteral("两端（每行做两段标记，各有自己的内容）"), markers);
-    grid->addWidget(both_ends_, 3, 1, 1, 3);
+    grid->addWidget(both_ends_, 3, 1, 1, 1);
+    sort_ = new QCheckBox(QStringLiteral("排序（W2在W10之前）"), markers);
+    grid->addWidget(sort_, 3, 2);
+    merge_ = new QCheckBox(QStringLiteral("合并相同（重复相加）"), markers);
+    grid->addWidget(merge_, 3, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
     grid->setColumnStretch(3, 1);
@@ -180,21 +205,47 @@ ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent)
     bottom->addWidget(buttons_);
     layout->addLayout(bottom);
 
+    FillPresetList();
     FillSheetList();
     ShowOptions();
     ShowPlan();
-    resize(920, 720);
+    resize(920, 760);
 
+    connect(preset_box_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (i >= 0 && static_cast<std::size_t>(i) < presets_.size()) {
+            ApplyPreset(presets_[static_cast<std::size_t>(i)]);
+        }
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, QStringLiteral("保存方案"), QStringLiteral("方案名称："),
+                                  QLineEdit::Normal, preset_box_->currentText(), &ok);
+        if (ok && !SavePreset(name)) {
+            note_->setText(
+                QStringLiteral("无法保存方案“%1”（名称为空或与内置方案同名）").arg(name));
+        }
+    });
+    connect(defaults, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto changed = [this] { OptionsChanged(); };
     connect(sheet_box_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
     connect(delimiter_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
     connect(encoding_, qOverload<int>(&QComboBox::currentIndexChanged), this, changed);
+    connect(sort_, &QCheckBox::toggled, this, changed);
+    connect(merge_, &QCheckBox::toggled, this, changed);
     connect(first_row_box_, qOverload<int>(&QSpinBox::valueChanged), this, changed);
     for (auto& end : templates_) {
         for (QComboBox* box : end) {
             connect(box, &QComboBox::editTextChanged, this, changed);
+            // An entry shows the column's first row beside its name; the template is the name.
+            connect(box, qOverload<int>(&QComboBox::activated), this, [box](int i) {
+                const QVariant name = box->itemData(i);
+                if (name.isValid()) {
+                    box->setEditText(name.toString());
+                }
+            });
         }
     }
     connect(both_ends_, &QCheckBox::toggled, this, [this](bool on) {
@@ -226,6 +277,62 @@ QRadioButton* ImportDialog::modeButton(ImportMode mode) const {
     return static_cast<QRadioButton*>(modes_->button(static_cast<int>(mode)));
 }
 
+void ImportDialog::FillPresetList() {
+    presets_ = importing::builtin_presets();
+    for (importing::ImportPreset& p : store_.Saved()) {
+        presets_.push_back(std::move(p));
+    }
+    showing_ = true;
+    preset_box_->clear();
+    for (const importing::ImportPreset& p : presets_) {
+        preset_box_->addItem(QString::fromStdString(p.name));
+    }
+    preset_box_->setCurrentIndex(-1);
+    showing_ = false;
+    QStringList notes;
+    for (const std::string& n : store_.Notes()) {
+        notes << FromGbk(n);
+    }
+    note_->setText(notes.join(QStringLiteral("；")));
+}
+
+void ImportDialog::ApplyPreset(const importing::ImportPreset& preset) {
+    importing::ImportOptions o = preset.options;
+    // The file stays as it is read; a preset names a sheet only for QElectroTech projects.
+    o.read = session_.options().read;
+    if (session_.sheet().kind == files::SheetKind::Qet) {
+        const auto& names = session_.sheet().sheet_names;
+        const auto found = std::find(names.begin(), names.end(), preset.qet_sheet);
+        o.read.sheet = found != names.end() ? static_cast<int>(found - names.begin()) : -1;
+    }
+    session_.SetOptions(o);
+    FillSheetList();
+    ShowOptions();
+    ShowPlan();
+}
+
+bool ImportDialog::SavePreset(const QString& name) {
+    importing::ImportPreset p;
+    p.name = name.trimmed().toStdString();
+    p.options = ReadOptions();
+    if (session_.sheet().kind == files::SheetKind::Qet) {
+        p.qet_sheet = sheet_box_->currentText().toStdString();
+    }
+    if (!store_.Save(p)) {
+        return false;
+    }
+    FillPresetList();
+    preset_box_->setCurrentText(QString::fromStdString(p.name));
+    return true;
+}
+
+void ImportDialog::RestoreDefaults() {
+    importing::ImportPreset p;
+    p.options = importing::kind_defaults(session_.sheet().kind);
+    ApplyPreset(p);
+    preset_box_->setCurrentIndex(-1);
+}
+
 void ImportDialog::FillSheetList() {
     const files::SheetResult& r = session_.sheet();
     showing_ = true;
@@ -238,23 +345,37 @@ void ImportDialog::FillSheetList() {
 
 void ImportDialog::FillTemplateLists() {
     // The columns the sheet has, as the templates name them; the text of each box stays.
-    const int columns =
-        session_.sheet().ok() ? importing::sheet_columns(session_.sheet().sheet) : 3;
-    QStringList items{QString()};
+    const bool ok = session_.sheet().ok();
+    const files::Sheet& sheet = session_.sheet().sheet;
+    const int columns = ok ? importing::sheet_columns(sheet) : 3;
+    // Each column with its first row's text, "{A} 线号", which is usually its title.
+    QStringList names{QString()}, shown{QString()};
     for (int c = 0; c < columns; ++c) {
-        items << QStringLiteral("{%1}").arg(QString::fromStdString(importing::column_letters(c)));
+        const QString name =
+            QStringLiteral("{%1}").arg(QString::fromStdString(importing::column_letters(c)));
+        const QString title = ok && !sheet.rows.empty()
+                                  ? QString::fromStdString(importing::cell_shown_text(
+                                                               files::cell_at(sheet.rows[0], c)))
+                                        .simplified()
+                                        .left(16)
+                                  : QString();
+        names << name;
+        shown << (title.isEmpty() ? name : name + QLatin1Char(' ') + title);
     }
     for (auto& end : templates_) {
         for (int line = 0; line < 3; ++line) {
             QComboBox* box = end[line];
-            if (box->count() == items.size() + (line == 2 ? 1 : 0)) {
+            if (box->count() == names.size() + (line == 2 ? 1 : 0) &&
+                box->itemText(box->count() - 1 - (line == 2 ? 1 : 0)) == shown.back()) {
                 continue;
             }
             const QString text = box->currentText();
             box->clear();
-            box->addItems(items);
+            for (qt_size i = 0; i < names.size(); ++i) {
+                box->addItem(shown[i], names[i]);
+            }
             if (line == 2) {
-                box->addItem(QStringLiteral("1"));
+                box->addItem(QStringLiteral("1"), QStringLiteral("1"));
             }
             box->setEditText(text);
         }
@@ -289,6 +410,8 @@ void ImportDialog::ShowOptions() {
         templates_[end][2]->setEditText(QString::fromStdString(repeat));
     }
     both_ends_->setChecked(o.markers.size() > 1);
+    sort_->setChecked(o.sort);
+    merge_->setChecked(o.merge);
     blank_chosen_ = o.blank.has_value();
     mode_chosen_ = o.mode.has_value();
     showing_ = false;
@@ -310,6 +433,8 @@ importing::ImportOptions ImportDialog::ReadOptions() const {
             templates_[end][1]->currentText().toStdString();
         o.repeats[static_cast<std::size_t>(end)] = templates_[end][2]->currentText().toStdString();
     }
+    o.sort = sort_->isChecked();
+    o.merge = merge_->isChecked();
     // Left unset until the user picks one, so that the next file's kind gives its own.
     if (blank_chosen_) {
         o.blank =
@@ -327,7 +452,8 @@ void ImportDialog::OptionsChanged() {
     }
     const int sheet = session_.sheet().sheet_index;
     session_.SetOptions(ReadOptions());
-    if (session_.sheet().sheet_index != sheet || session_.text_file()) {
+    if (session_.sheet().sheet_index != sheet || session_.text_file() ||
+        session_.sheet().kind == files::SheetKind::Qet) {
         showing_ = true;
         FillTemplateLists();
         showing_ = false;

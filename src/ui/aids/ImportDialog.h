@@ -6,7 +6,9 @@
 // widgets into options, hands them to the session and shows the session's plan.
 
 #include <QDialog>
+#include <vector>
 
+#include "import/import_preset_store.h"
 #include "import/import_session.h"
 
 class QButtonGroup;
@@ -27,8 +29,10 @@ class ImportResultModel;
 class ImportDialog : public QDialog {
     Q_OBJECT
   public:
-    // Works on `session` in place: on 确定 it holds the options the user chose.
-    explicit ImportDialog(importing::ImportSession& session, QWidget* parent = nullptr);
+    // Works on `session` in place: on 确定 it holds the options the user chose. Presets are
+    // saved in `store`'s file.
+    explicit ImportDialog(importing::ImportSession& session, QWidget* parent = nullptr,
+                          importing::PresetStore store = importing::PresetStore());
     ~ImportDialog() override;
 
     // For tests and the window's own checks.
@@ -39,6 +43,16 @@ class ImportDialog : public QDialog {
     // End 0 or 1 (两端); line 0 字段内容, 1 下行内容, 2 重复.
     QComboBox* templateBox(int end, int line) const { return templates_[end][line]; }
     QCheckBox* bothEndsBox() const { return both_ends_; }
+    QCheckBox* sortBox() const { return sort_; }
+    QCheckBox* mergeBox() const { return merge_; }
+    QComboBox* presetBox() const { return preset_box_; }
+    // Saves the dialog's settings as a preset; the button asks for the name.
+    bool SavePreset(const QString& name);
+    void RestoreDefaults();
+    // Takes a preset's settings, or settings last used: the file stays read as it is, except the
+    // sheet a preset names on a QElectroTech project.
+    void ApplyPreset(const importing::ImportPreset& preset);
+    QLabel* noteLabel() const { return note_; }
     QRadioButton* stopAtBlank() const { return stop_blank_; }
     QRadioButton* skipBlank() const { return skip_blank_; }
     QRadioButton* modeButton(importing::ImportMode mode) const;
@@ -51,6 +65,7 @@ class ImportDialog : public QDialog {
     QPushButton* okButton() const { return ok_; }
 
   private:
+    void FillPresetList();
     void FillSheetList();
     void FillTemplateLists();
     void ShowOptions();
@@ -59,6 +74,8 @@ class ImportDialog : public QDialog {
     void ShowPlan();
 
     importing::ImportSession& session_;
+    importing::PresetStore store_;
+    std::vector<importing::ImportPreset> presets_;  // as the preset box lists them
     bool showing_ = false;       // widgets being set from the options: their signals change nothing
     bool blank_chosen_ = false;  // the user picked how blank rows count
     bool mode_chosen_ = false;   // the user picked the write mode
@@ -75,6 +92,10 @@ class ImportDialog : public QDialog {
     QComboBox* templates_[2][3] = {};
     QLabel* end_labels_[2] = {};
     QCheckBox* both_ends_ = nullptr;
+    QCheckBox* sort_ = nullptr;
+    QCheckBox* merge_ = nullptr;
+    QComboBox* preset_box_ = nullptr;
+    QLabel* note_ = nullptr;
     QRadioButton* stop_blank_ = nullptr;
     QRadioButton* skip_blank_ = nullptr;
     QButtonGroup* modes_ = nullptr;

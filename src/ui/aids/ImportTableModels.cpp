@@ -85,6 +85,9 @@ void ImportResultModel::Show(const importing::ImportPlan* plan) {
         if (!end_text_.isEmpty()) {
             lines_.push_back({Line::End, 0});
         }
+        for (std::size_t n = 0; n < plan->notes.size(); ++n) {
+            lines_.push_back({Line::Note, static_cast<int>(n)});
+        }
     }
     endResetModel();
 }
@@ -112,6 +115,11 @@ QVariant ImportResultModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
+    if (line.kind == Line::Note) {
+        return index.column() == Result
+                   ? FromGbk(plan_->notes[static_cast<std::size_t>(line.index)])
+                   : QVariant();
+    }
     if (line.kind == Line::Skipped) {
         const int row = plan_->rows[static_cast<std::size_t>(line.index)].sheet_row;
         if (index.column() == SheetRow) {
@@ -131,7 +139,8 @@ QVariant ImportResultModel::headerData(int section, Qt::Orientation orientation,
     return QString::fromUtf8(kTitles[section]);
 }
 
-QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int column, int role) {
+QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int column,
+                                       int role) const {
     const bool written = m.status == MarkerStatus::Written;
     if (role == Qt::ForegroundRole) {
         return written ? QVariant() : QVariant(QBrush(kRefusedText));
@@ -141,7 +150,8 @@ QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int co
     }
     switch (column) {
         case SheetRow:
-            return m.marker == 0 ? QVariant(m.sheet_row) : QVariant();
+            // Sorted or merged markers no longer follow their rows: each names its own.
+            return m.marker == 0 || plan_->ordered ? QVariant(m.sheet_row) : QVariant();
         case GridRow:
             return m.grid_row > 0 ? QVariant(m.grid_row) : QVariant();
         case Line1:
@@ -151,7 +161,7 @@ QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int co
         case Repeat:
             return m.repeat;
         case Result:
-            return FromGbk(importing::status_text(m.status));
+            return FromGbk(importing::marker_result_text(m));
         default:
             return {};
     }

@@ -54,11 +54,11 @@ class ImportResultModel : public QAbstractTableModel {
 
   private:
     struct Line {
-        enum Kind { Marker, Skipped, End } kind;
+        enum Kind { Marker, Skipped, End, Note } kind;
         int index;  // into the plan's markers, or its rows
     };
 
-    static QVariant MarkerData(const importing::PlannedMarker& m, int column, int role);
+    QVariant MarkerData(const importing::PlannedMarker& m, int column, int role) const;
 
     const importing::ImportPlan* plan_ = nullptr;
     std::vector<Line> lines_;

@@ -146,8 +146,27 @@ std::optional<editor::SerialChoice> QtPrompts::ChooseSerial(const editor::Serial
 }
 
 bool QtPrompts::ConfigureImport(importing::ImportSession& session) {
-    ImportDialog dialog(session, owner_);
-    return dialog.exec() == QDialog::Accepted;
+    // The settings last used for each kind of file live in the user's configuration; the
+    // command line never reads them.
+    const importing::PresetStore store;
+    const importing::FileGroup group = importing::file_group(session.sheet().kind);
+    ImportDialog dialog(session, owner_, store);
+    if (last_group_ != group) {
+        if (const std::optional<importing::ImportPreset> last = store.LastUsed(group)) {
+            dialog.ApplyPreset(*last);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    importing::ImportPreset used;
+    used.options = session.options();
+    if (session.sheet().kind == files::SheetKind::Qet) {
+        used.qet_sheet = session.sheet().sheet.name;
+    }
+    importing::PresetStore(store.path()).SetLastUsed(group, used);
+    last_group_ = group;
+    return true;
 }
 
 }  // namespace qvprt::ui

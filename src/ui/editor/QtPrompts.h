@@ -2,6 +2,7 @@
 // The editor's prompts as Qt message boxes and file dialogs.
 
 #include "editor/ports.h"
+#include "import/import_preset_store.h"
 
 class QWidget;
 
@@ -25,6 +26,8 @@ class QtPrompts : public editor::Prompts {
     std::optional<std::string> Choose(const editor::FileChooser& chooser, bool save);
 
     QWidget* owner_;
+    // The kind of file imported last in this run; a new kind starts from its settings last used.
+    std::optional<importing::FileGroup> last_group_;
 };
 
 }  // namespace qvprt::ui
