@@ -3,6 +3,9 @@
 
 #include <zip.h>
 
+#include <cctype>
+#include <unordered_set>
+
 namespace qvprt::files::sheet {
 
 struct ZipArchive::Impl {
@@ -41,6 +44,25 @@ std::unique_ptr<ZipArchive> ZipArchive::open(Bytes bytes, std::string& why) {
         return nullptr;
     }
     zip_error_fini(&err);
+    // Parts are found by name without regard to case: two of one name would make the reader take
+    // one of them silently, and a tool that wrote both meant the other.
+    const zip_int64_t entries = zip_get_num_entries(za, 0);
+    std::unordered_set<std::string> names;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        if (name == nullptr) {
+            continue;
+        }
+        std::string key(name);
+        for (char& c : key) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (!names.insert(std::move(key)).second) {
+            zip_discard(za);
+            why = "ZIP目录中有两个同名的部件，文件已损坏";
+            return nullptr;
+        }
+    }
     std::unique_ptr<ZipArchive> a(new ZipArchive);
     a->impl_ = std::make_unique<Impl>();
     a->impl_->za = za;

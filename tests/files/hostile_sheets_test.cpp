@@ -413,6 +413,22 @@ TEST(HostileSheets, PartsWhoseChecksumFailsAreDamaged) {
     });
 }
 
+// Two parts of one name: which one a reader takes is not for it to guess.
+TEST(HostileSheets, PartsOfTheSameNameAreDamaged) {
+    const std::string cell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    const Part twin = {"xl/worksheets/sheetX.xml", "<worksheet/>"};
+    const Part twin_case = {"XL/Worksheets/Sheet1.xml", "<worksheet/>"};
+    expect_refused({
+        // The name stands in the part's own header and in the directory.
+        {"same name",
+         damage(damage(xlsx_file(cell, {twin}, true), "sheetX.xml", "sheet1.xml"), "sheetX.xml",
+                "sheet1.xml"),
+         SheetError::Damaged, "同名"},
+        {"same name but for case", xlsx_file(cell, {twin_case}, true), SheetError::Damaged,
+         "同名"},
+    });
+}
+
 // Bit 0 of the general-purpose flags, in the local header and the central directory.
 Bytes mark_encrypted(Bytes b) {
     for (std::size_t i = 0; i + 8 < b.size(); ++i) {
