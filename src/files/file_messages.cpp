@@ -44,6 +44,8 @@ std::string read_error_template(ReadError e) {
             return "文件“%1”已损坏：最后一段之后还有多余的数据，未读入任何内容。";
         case ReadError::NotUdiskFile:
             return "文件“%1”不是U盘打印文件，未读入任何内容。";
+        case ReadError::NotProjectFile:
+            return "文件“%1”不是工程文件，而是%2，未读入任何内容。表格和文本请用“Excel导入”读入。";
         case ReadError::BadBlockHeader:
             return "文件“%1”已损坏：第%2块的块头不是02 41，未读入任何内容。";
         case ReadError::BadBlockLength:

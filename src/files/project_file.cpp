@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -13,6 +14,29 @@ namespace qvprt::files {
 using model::SegmentNode;
 
 namespace {
+
+// A workbook or a text saved (or renamed) as a project: told by what it starts with, since a
+// project's first field, a small spacing, always begins with zero bytes. The name of what it is
+// instead, or null.
+const char* other_kind_of_file(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t kOle[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (b.size() >= 4 && b[0] == 'P' && b[1] == 'K' && b[2] == 3 && b[3] == 4) {
+        return "ZIP格式的表格文件（.xlsx或.ods）";
+    }
+    if (b.size() >= sizeof kOle && std::equal(std::begin(kOle), std::end(kOle), b.begin())) {
+        return "Excel 97-2003表格文件（.xls）";
+    }
+    if (b.size() < 4) {
+        return nullptr;
+    }
+    const std::size_t n = std::min<std::size_t>(b.size(), 512);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (b[i] < 0x20 && b[i] != '\t' && b[i] != '\r' && b[i] != '\n') {
+            return nullptr;
+        }
+    }
+    return "文本文件（如CSV表格或网页）";
+}
 
 void append_header(std::vector<std::uint8_t>& out, const ProjectHeader& h) {
     const std::size_t at = out.size();
@@ -61,6 +85,9 @@ ReadResult parse_project_file(std::span<const std::uint8_t> bytes,
     ReadResult r;
     r.kind = FileKind::Project;
     ReadFailure fail{r, path};
+    if (const char* other = other_kind_of_file(bytes)) {
+        return fail(ReadError::NotProjectFile, other);
+    }
     if (bytes.size() < kProjectHeaderBytes) {
         return fail(ReadError::TruncatedHeader);
     }

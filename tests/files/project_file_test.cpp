@@ -271,5 +271,27 @@ TEST(ProjectFile, MessagesNameTheFileAndTheFault) {
     EXPECT_EQ(text::gbk_to_utf8(message_caption()), "提示");
 }
 
+// A workbook or a list saved under a project's name is called what it is, not a damaged project.
+TEST(ProjectFile, OtherKindsOfFileSayWhatTheyAre) {
+    auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+    struct Case {
+        Bytes file;
+        const char* is;
+    } cases[] = {
+        {bytes(std::string_view("PK\x03\x04\x14\x00\x00\x00", 8)), "ZIP格式的表格文件（.xlsx或.ods）"},
+        {bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00"), "Excel 97-2003表格文件（.xls）"},
+        {bytes("W1,X1:1,2\r\nW2,X1:2,1\r\n"), "文本文件（如CSV表格或网页）"},
+        {bytes("\xCF\xDF\xBA\xC5;\xB6\xCB\xD7\xD3\n"), "文本文件（如CSV表格或网页）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.is);
+        const ReadResult r = parse_project_file(c.file, {}, "w.qvk");
+        EXPECT_EQ(r.error, ReadError::NotProjectFile);
+        EXPECT_EQ(text::gbk_to_utf8(r.message),
+                  std::string("文件“w.qvk”不是工程文件，而是") + c.is +
+                      "，未读入任何内容。表格和文本请用“Excel导入”读入。");
+    }
+}
+
 }  // namespace
 }  // namespace qvprt::files
