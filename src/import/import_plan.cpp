@@ -429,8 +429,9 @@ class Planner {
             if (cell.type != CellType::String) {
                 return cell_text(cell).gbk.empty();
             }
-            // A string of control characters alone gives no text; one GBK cannot hold gives some.
-            return sanitize_cell_text(cell.text).empty();
+            // A string of control characters or spaces alone gives no text; one GBK cannot hold
+            // gives some.
+            return sanitize_cell_text(cell.text).find_first_not_of(' ') == std::string::npos;
         };
         if (used_.empty()) {
             for (const SheetCell& cell : row) {

@@ -159,6 +159,12 @@ std::string sanitize_cell_text(std::string_view utf8) {
             i += n - 1;
             continue;
         }
+        // A no-break space (&nbsp; in a web page's cells) shows as a space and has no GBK code.
+        if (c == '\xC2' && i + 1 < utf8.size() && utf8[i + 1] == '\xA0') {
+            out += ' ';
+            ++i;
+            continue;
+        }
         if (c == '\r') {
             if (i + 1 < utf8.size() && utf8[i + 1] == '\n') {
                 ++i;

@@ -36,6 +36,7 @@ Text from_string(QString s) {
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    s.replace(QChar(0xA0), QLatin1Char(' '));  // a no-break space is a space to the import
     QString kept;
     for (const QChar c : s) {
         if (c.unicode() >= 0x20) {
@@ -135,7 +136,10 @@ Expected expected_import(const QJsonObject& e, bool csv, const std::string& path
         const QJsonArray cells = r.toArray();
         const Text a = cell_text(cells[0].toObject(), null_date);
         const Text b = cell_text(cells[1].toObject(), null_date);
-        if (!a.refused && !b.refused && a.gbk.empty() && b.gbk.empty()) {
+        auto blank = [](const Text& t) {
+            return !t.refused && t.gbk.find_first_not_of(' ') == std::string::npos;
+        };
+        if (blank(a) && blank(b)) {
             if (csv) {
                 continue;
             }

@@ -55,6 +55,7 @@ struct LongTextCase {
     const char* what;
     Bytes file;
     std::size_t rows;  // rows read, every one with text in A to C
+    bool spaces = false;  // the text is spaces alone: a blank row to the import
 };
 
 // However long a text or however often it repeats, a cell keeps at most kMaxCellTextBytes, and
@@ -64,7 +65,7 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
         {"xlsx shared string of 1 MB under A1:C1000", xlsx_long_shared_string(1 << 20, 1000), 1000},
         {"xls shared string of 65535 characters under A1:C1000",
          xls_long_shared_string(65535, 1000), 1000},
-        {"ods cell of 10^4 runs of 1024 spaces", ods_spaces(10000), 1},
+        {"ods cell of 10^4 runs of 1024 spaces", ods_spaces(10000), 1, true},
         {"ods row repeated 1000 times, cell of 1 MB repeated 3 times",
          ods_repeated_text(1 << 20, 1000), 1000},
         {"csv field of 1 MB",
@@ -92,7 +93,9 @@ TEST(HostileSheets, LongTextsAreKeptOnlyToTheCap) {
             importing::plan_sheet_import(r.sheet, false, {}, grid);
         ASSERT_TRUE(plan.has_value());
         EXPECT_EQ(0, plan->written);
-        EXPECT_EQ(static_cast<int>(c.rows), plan->overlong);
+        EXPECT_EQ(c.spaces ? 0 : static_cast<int>(c.rows), plan->overlong);
+        EXPECT_EQ(c.spaces ? importing::ReadEnd::BlankRow : importing::ReadEnd::SheetEnd,
+                  plan->end);
     }
 }
 

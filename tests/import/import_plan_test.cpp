@@ -498,6 +498,18 @@ TEST(ImportPlan, OnlyTheGridsRowsBoundAJob) {
     EXPECT_EQ(501, b.end_row);
 }
 
+// A web page's &nbsp; is a space: printable inside a text, and a row of nothing else is blank,
+// so a footer after it ("合计") stays out.
+TEST(ImportPlan, NoBreakSpacesAreSpaces) {
+    const std::string nbsp = "\xC2\xA0";
+    const Sheet s = SheetOf({{"W" + nbsp + "1"}, {nbsp + nbsp}, {"合计"}});
+    const ImportPlan p = Plan(s, false);
+    EXPECT_EQ((std::vector<std::string>{"1:W 1|*1"}), Markers(p));
+    EXPECT_EQ(0, p.unprintable);
+    EXPECT_EQ(ReadEnd::BlankRow, p.end);
+    EXPECT_EQ(2, p.end_row);
+}
+
 TEST(ImportPlan, MarkersPastTheGridsLastRowAreCounted) {
     const Sheet s = SheetOf({{"a"}, {"b"}, {"c"}, {"d"}});
     ImportOptions o;
