@@ -301,8 +301,9 @@ int find_delimiter(const Text& s, std::size_t pos) {
     return best;
 }
 
-// Excel's directive "sep=;" (or "sep=," or "sep=" and a tab) alone on the first line: the
-// delimiter, with `pos` moved past the line; kNoDelimiter when the first line is none such.
+// Excel's directive "sep=;" (or any one character after "sep=", a tab included) alone on the first
+// line: the delimiter, with `pos` moved past the line; kNoDelimiter when the first line is none
+// such. A quote cannot separate fields, and a multi-byte character is no one character here.
 template <class Text>
 int sep_line(const Text& s, std::size_t& pos) {
     const std::size_t n = s.size();
@@ -315,7 +316,8 @@ int sep_line(const Text& s, std::size_t& pos) {
     };
     const char16_t d = s[pos + 4];
     if (lower(pos) != 's' || lower(pos + 1) != 'e' || lower(pos + 2) != 'p' || s[pos + 3] != '=' ||
-        (d != ',' && d != ';' && d != '\t') || (pos + 5 < n && !line_end(s[pos + 5]))) {
+        d == '"' || (d < 0x20 && d != '\t') || d >= 0x80 ||
+        (pos + 5 < n && !line_end(s[pos + 5]))) {
         return kNoDelimiter;
     }
     pos += 5;

@@ -206,6 +206,9 @@ TEST(SheetReader, ExcelsSepLineSetsTheDelimiter) {
          "\xEF\xBB\xBFsep=;\na;b\n",
          {{"a", "b"}},
          Delimiter::Semicolon},
+        // The box has no '|': it stays on 自动, which finds the line again.
+        {"any one character", "sep=|\nW1|X1:1,2\n", {{"W1", "X1:1,2"}}, Delimiter::Auto},
+        {"a quote is no delimiter", "sep=\"\na,b\n", {{"sep=\""}, {"a", "b"}}},
         {"sep= followed by more is a row", "sep=;x\na,b\n", {{"sep=;x"}, {"a", "b"}}},
         {"sep= on a later line is a row",
          "a;b\nc;d\nsep=,\n",
