@@ -64,6 +64,24 @@ long long position(QStringView s, long long fallback) {
     return std::clamp<long long>(attr_number(s, fallback), 0, kFar);
 }
 
+// The largest row and column a workbook can have.
+constexpr long long kLastRow = 1048576;
+constexpr long long kLastColumn = 16384;
+
+// A Row's or Cell's ss:Index: from 1 and past the one before (`last`), up to `most`, or the one
+// after `last` when there is none; nothing when it is out of place, which Excel refuses as well:
+// read anyway, the values would move or vanish without a word.
+std::optional<long long> index_after(QStringView s, long long last, long long most) {
+    if (s.isNull()) {
+        return std::min(last + 1, kFar);
+    }
+    const long long v = attr_number(s, -1);
+    if (v <= last || v > most) {
+        return std::nullopt;
+    }
+    return v;
+}
+
 class Reader {
   public:
     Reader(Bytes bytes, std::map<std::string, Style>& styles) : bytes_(bytes), styles_(styles) {}
@@ -250,7 +268,13 @@ Parsed Reader::run(int target) {
                 in_active = true;
                 active_text.clear();
             } else if (in_target && n == QLatin1StringView("Row")) {
-                row_ = std::min(position(x.attr("Index"), row_ + 1), kFar);
+                const std::optional<long long> at = index_after(x.attr("Index"), row_, kLastRow);
+                if (!at) {
+                    return damaged("行号（ss:Index=" + utf8(x.attr("Index")).substr(0, 20) +
+                                   "）无效：应在1-" + std::to_string(kLastRow) +
+                                   "之间且大于前一行");
+                }
+                row_ = *at;
                 row_span = position(x.attr("Span"), 0);
                 std::optional<std::string> id = style_name(x.attr("StyleID"));
                 if (!id) {
@@ -259,7 +283,15 @@ Parsed Reader::run(int target) {
                 row_style_ = std::move(*id);
                 col_ = 0;
             } else if (in_target && n == QLatin1StringView("Cell")) {
-                col_ = std::min(position(x.attr("Index"), col_ + 1), kFar);
+                const std::optional<long long> at =
+                    index_after(x.attr("Index"), col_, kLastColumn);
+                if (!at) {
+                    return damaged("第" + std::to_string(std::min(row_, kLastRow)) +
+                                   "行的列号（ss:Index=" + utf8(x.attr("Index")).substr(0, 20) +
+                                   "）无效：应在1-" + std::to_string(kLastColumn) +
+                                   "之间且大于前一格");
+                }
+                col_ = *at;
                 merge_across_ = position(x.attr("MergeAcross"), 0);
                 std::optional<std::string> id = style_name(x.attr("StyleID"));
                 if (!id) {

@@ -209,6 +209,41 @@ TEST(WebSheets, Xml2003PositionsAndMerges) {
     EXPECT_EQ(std::vector<std::string>{"线号表"}, r.sheet_names);
 }
 
+// An index that is not past the one before would move a value or drop it: Excel refuses such a
+// file, and so do we.
+TEST(WebSheets, Xml2003IndexesOutOfPlaceAreDamaged) {
+    const std::string a1 = "<Cell><Data ss:Type=\"String\">A1</Data></Cell>";
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* said;  // empty: read
+    } cases[] = {
+        {"row 0", "<Row ss:Index=\"0\">" + a1 + "</Row>", "行号（ss:Index=0）"},
+        {"row -3", "<Row ss:Index=\"-3\">" + a1 + "</Row>", "行号（ss:Index=-3）"},
+        {"row back", "<Row ss:Index=\"5\">" + a1 + "</Row><Row ss:Index=\"5\"/>",
+         "行号（ss:Index=5）无效：应在1-1048576之间且大于前一行"},
+        {"row past the sheet", "<Row ss:Index=\"1048577\"/>", "行号（ss:Index=1048577）"},
+        {"row not a number", "<Row ss:Index=\"x\"/>", "行号（ss:Index=x）"},
+        {"cell 0", "<Row><Cell ss:Index=\"0\"/></Row>",
+         "第1行的列号（ss:Index=0）无效：应在1-16384之间且大于前一格"},
+        {"cell over a merge",
+         "<Row><Cell ss:MergeAcross=\"2\"/><Cell ss:Index=\"3\"/></Row>", "列号（ss:Index=3）"},
+        {"cell past the sheet", "<Row><Cell ss:Index=\"16385\"/></Row>", "列号"},
+        {"the last row and column", "<Row ss:Index=\"1048576\"><Cell ss:Index=\"16384\"/></Row>",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(xml_book(worksheet("S", c.rows)), "index.xml");
+        if (*c.said == '\0') {
+            EXPECT_TRUE(r.ok()) << message(r);
+            continue;
+        }
+        EXPECT_EQ(SheetError::Damaged, r.error);
+        EXPECT_NE(std::string::npos, message(r).find(c.said)) << message(r);
+    }
+}
+
 TEST(WebSheets, Xml2003ValuesAndFormats) {
     const std::string styles =
         "<Styles><Style ss:ID=\"Default\" ss:Name=\"Normal\"><NumberFormat/></Style>"
