@@ -72,8 +72,20 @@ bool CliPrompts::ConfigureImport(importing::ImportSession& session) {
         return true;
     }
     const std::vector<std::string>& names = session.sheet().sheet_names;
-    // A sheet called "2" is that sheet, not the second one.
+    // A sheet called "2" is that sheet, not the second one; "sheet1" is "Sheet1" when no sheet
+    // has the very name.
+    auto lower = [](std::string s) {
+        for (char& c : s) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return s;
+    };
     auto found = std::find(names.begin(), names.end(), *sheet_);
+    if (found == names.end()) {
+        const std::string wanted = lower(*sheet_);
+        found = std::find_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return lower(n) == wanted; });
+    }
     int index = found != names.end() ? static_cast<int>(found - names.begin()) : -1;
     if (index < 0 && !sheet_->empty() && sheet_->size() <= 5 &&
         std::all_of(sheet_->begin(), sheet_->end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -83,12 +95,30 @@ bool CliPrompts::ConfigureImport(importing::ImportSession& session) {
         }
     }
     if (index < 0) {
+        // A few of them, each cut short: a workbook may hold thousands of long names.
+        constexpr std::size_t kNamed = 5;
+        constexpr std::size_t kNameBytes = 31;
+        auto shown = [&](std::size_t i) {
+            std::string n = names[i];
+            if (n.size() > kNameBytes) {
+                std::size_t cut = kNameBytes;
+                while (cut > 0 && (static_cast<unsigned char>(n[cut]) & 0xC0) == 0x80) {
+                    --cut;  // not inside a character
+                }
+                n = n.substr(0, cut) + "…";
+            }
+            return std::to_string(i + 1) + " '" + n + "'";
+        };
         std::string list;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            list += (i > 0 ? ", " : "") + std::to_string(i + 1) + " '" + names[i] + "'";
+        for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+            list += (i > 0 ? ", " : "") + shown(i);
         }
-        import_refusal_ = "--sheet '" + *sheet_ + "': " + session.path() +
-                          " has no such sheet; its sheets are " + list;
+        if (names.size() > kNamed) {
+            list += (names.size() > kNamed + 1 ? ", …, " : ", ") + shown(names.size() - 1);
+        }
+        import_refusal_ = "--sheet '" + std::string(*sheet_).substr(0, 64) + "'：文件“" +
+                          session.path() + "”中没有这个工作表；它有" +
+                          std::to_string(names.size()) + "个工作表：" + list;
         return false;
     }
     if (index != session.sheet().sheet_index) {

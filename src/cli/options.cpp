@@ -200,14 +200,14 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
     };
     if (name == "sheet") {
         if (value.empty()) {
-            error = "--sheet: expected a sheet's name or its number from 1, got ''";
+            error = "--sheet：应为工作表的名称或从1起的序号，而不是''";
         }
         a.sheet = std::string(value);
     } else if (name == "first-row") {
         a.first_row = Integer(value, 1, files::kMaxSheetRow);
         if (!a.first_row) {
-            error = "--first-row: expected 1.." + std::to_string(files::kMaxSheetRow) + ", got '" +
-                    std::string(value) + "'";
+            error = "--first-row：应为1到" + std::to_string(files::kMaxSheetRow) +
+                    "之间的整数，而不是'" + std::string(value) + "'";
         }
     } else if (name == "line1") {
         template_of(a.line1);

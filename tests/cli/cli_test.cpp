@@ -242,7 +242,7 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"dump", csv, "--line1", "{A}:{B}", "--line2", "{B}" + std::string(49, '-')},
          "qvprt-cli: 字段内容和下行内容的模板有误：列名以外的文字连同两行之间的换行已有51字节，"
          "超过每段最大长度50字节"},
-        {{"dump", csv, "--first-row", "0"}, "qvprt-cli: --first-row: expected 1..2000, got '0'"},
+        {{"dump", csv, "--first-row", "0"}, "qvprt-cli: --first-row：应为1到2000之间的整数，而不是'0'"},
         {{"dump", csv, "--delimiter", "pipe"},
          "qvprt-cli: --delimiter: expected comma, semicolon, tab or auto, got 'pipe'"},
         {{"dump", csv, "--skip-blank=yes"}, "qvprt-cli: unknown option --skip-blank for dump"},
@@ -736,9 +736,33 @@ TEST_F(CliTest, SpreadsheetImportOptions) {
 
     const Result r = Cli({"dump", gaps, "--sheet", "Sheet2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"qvprt-cli: --sheet 'Sheet2': " + gaps +
-                                                     " has no such sheet; its sheets are 1 'S'"});
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"qvprt-cli: --sheet 'Sheet2'：文件“" + gaps +
+                                                     "”中没有这个工作表；它有1个工作表：1 'S'"});
     EXPECT_TRUE(r.out.empty());
+    // No sheet has the very name: the one that differs only in letter case.
+    EXPECT_EQ(Cli({"dump", gaps, "--sheet", "s"}).status, 0);
+}
+
+// A workbook of many long sheet names: the refusal names a few of them, cut short, and the count.
+TEST_F(CliTest, AMissingSheetNamesAFewOfMany) {
+    std::string sheets = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+    for (int i = 2; i <= 3000; ++i) {
+        sheets += "<sheet name=\"" + std::string(2000, 'L') + std::to_string(i) + "\"/>";
+    }
+    const std::vector<std::uint8_t> bytes = files::testing::xlsx_file(
+        "", {{"xl/workbook.xml",
+              "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets></workbook>"}});
+    std::ofstream(Path("many.xlsx"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const Result r = Cli({"dump", "many.xlsx", "--sheet", "99999"}, dir_.string());
+    EXPECT_EQ(r.status, 1);
+    const std::string l31 = std::string(31, 'L') + "…";
+    EXPECT_EQ(Lines(r.err),
+              std::vector<std::string>{"qvprt-cli: --sheet '99999'：文件“many.xlsx”中没有这个工作表；"
+                                       "它有3000个工作表：1 'S', 2 '" + l31 + "', 3 '" + l31 +
+                                       "', 4 '" + l31 + "', 5 '" + l31 + "', …, 3000 '" + l31 +
+                                       "'"});
 }
 
 // A QElectroTech project straight to markers: its defaults, the presets (built in, saved in the
@@ -876,8 +900,8 @@ TEST_F(CliTest, WorkedExamplesSheetsAndDelimiters) {
         }
         const Result r = Cli({"dump", "two.xlsx", "--sheet", "3"}, dir_.string());
         EXPECT_EQ(Lines(r.err), std::vector<std::string>{
-                                    "qvprt-cli: --sheet '3': two.xlsx has no such sheet; its "
-                                    "sheets are 1 'S', 2 '柜2'"});
+                                    "qvprt-cli: --sheet '3'：文件“two.xlsx”中没有这个工作表；它有2个"
+                                    "工作表：1 'S', 2 '柜2'"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
