@@ -510,6 +510,25 @@ TEST(ImportPlan, NoBreakSpacesAreSpaces) {
     EXPECT_EQ(2, p.end_row);
 }
 
+// Three markers a row over 600 rows: 1000 fit the grid, and every one of the other 800 is counted
+// and named.
+TEST(ImportPlan, EveryMarkerPastTheLastRowIsCountedAndNamed) {
+    Sheet s;
+    for (int i = 0; i < 600; ++i) {
+        s.rows.push_back(RowOf({Str("W" + std::to_string(i + 1))}));
+    }
+    ImportOptions o;
+    o.markers = {{"{A}", ""}, {"{A}", "a"}, {"{A}", "b"}};
+    const ImportPlan p = Plan(s, false, o, Grid(1));
+    EXPECT_EQ(1000, p.written);
+    EXPECT_EQ(800, p.past_last_row);
+    int named = 0;
+    for (const std::string& line : rows_not_imported(p)) {
+        named += text::gbk_to_utf8(line).find("超出最大行数") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(800, named);
+}
+
 TEST(ImportPlan, MarkersPastTheGridsLastRowAreCounted) {
     const Sheet s = SheetOf({{"a"}, {"b"}, {"c"}, {"d"}});
     ImportOptions o;
