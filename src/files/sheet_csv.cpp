@@ -270,16 +270,40 @@ std::size_t read_record(const Text& s, std::size_t& pos, int delim,
     return end - begin;
 }
 
+// A number written with a decimal comma, as a ';' list from a European spreadsheet holds them
+// ("1,5", "-0,75").
+template <class String>
+bool decimal_comma_number(const String& f) {
+    std::size_t i = 0;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) {
+        ++i;
+    }
+    std::size_t before = 0, after = 0;
+    for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+        ++before;
+    }
+    if (i >= f.size() || f[i] != ',') {
+        return false;
+    }
+    for (++i; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+        ++after;
+    }
+    return before > 0 && after > 0 && i == f.size();
+}
+
 // Of ',', tab and ';', the one that stands outside quotes in the most of the first 100 non-empty
-// lines (records, as read with that delimiter); a tie goes to the earlier one. kNoDelimiter when
-// none does.
+// lines (records, as read with that delimiter); a tie goes to the earlier one, except that ';'
+// wins a tie with ',' when its fields hold numbers with a decimal comma ("W1;1,5;X1:1").
+// kNoDelimiter when none does.
 template <class Text>
 int find_delimiter(const Text& s, std::size_t pos) {
     int best = kNoDelimiter;
     int best_lines = 0;
+    std::vector<Field<Text>> fields;
     for (const char16_t d : {u',', u'\t', u';'}) {
         std::size_t at = pos;
         int lines = 0;
+        bool decimal_commas = false;
         for (int seen = 0; seen < kDetectedLines;) {
             // Runs of empty lines cost one pass, however many there are.
             while (at < s.size() && line_end(s[at])) {
@@ -289,11 +313,19 @@ int find_delimiter(const Text& s, std::size_t pos) {
                 break;
             }
             std::size_t count = 0;
-            read_record(s, at, d, static_cast<std::vector<Field<Text>>*>(nullptr), count);
+            const bool look = d == u';' && !decimal_commas;
+            read_record(s, at, d, look ? &fields : nullptr, count);
             ++seen;
             lines += count > 1 ? 1 : 0;
+            if (look && count > 1) {
+                const std::size_t kept = std::min(count, fields.size());
+                for (std::size_t k = 0; k < kept && !decimal_commas; ++k) {
+                    decimal_commas = decimal_comma_number(fields[k].text);
+                }
+            }
         }
-        if (lines > best_lines) {
+        if (lines > best_lines ||
+            (lines == best_lines && lines > 0 && d == u';' && best == ',' && decimal_commas)) {
             best = d;
             best_lines = lines;
         }

@@ -188,6 +188,10 @@ TEST(SheetReader, TheDelimiterIsFoundByOneRule) {
          {{"a,b", "c"}, {"d,e", "f"}, {"g,h"}},
          Delimiter::Semicolon},
         {"none found: one column", "W-1\nW-2 x\n", {{"W-1"}, {"W-2 x"}}, Delimiter::Auto},
+        // A tie between ',' and ';': decimal commas in the ';' fields decide for ';'.
+        {"decimal commas", "W1;1,5;X1:1\nW2;2,5;X1:2\n", {{"W1", "1,5", "X1:1"}, {"W2", "2,5", "X1:2"}},
+         Delimiter::Semicolon},
+        {"a tie without them", "a,b;c\nd,e;f\n", {{"a", "b;c"}, {"d", "e;f"}}, Delimiter::Comma},
         {"only the first 100 non-empty lines count", late_semicolons, late_rows},
     });
 }
