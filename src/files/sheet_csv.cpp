@@ -131,7 +131,7 @@ std::optional<Encoding> judge_line(std::string_view line) {
 }
 
 std::string_view line_at(std::string_view s, std::size_t from) {
-    const std::size_t end = s.find('\n', from);
+    const std::size_t end = s.find_first_of("\r\n", from);
     return s.substr(from, end == std::string_view::npos ? std::string_view::npos : end + 1 - from);
 }
 
@@ -145,12 +145,16 @@ Encoding file_encoding(std::string_view s) {
         if (high == s.end()) {
             break;
         }
+        // CR alone ends a line too (old Mac lists); a line judged on its ASCII alone votes for
+        // neither encoding.
         const std::size_t at = static_cast<std::size_t>(high - s.begin());
-        const std::size_t nl = s.rfind('\n', at);
+        const std::size_t nl = s.find_last_of("\r\n", at);
         const std::size_t start = nl == std::string_view::npos || nl < from ? from : nl + 1;
         const std::string_view line = line_at(s, start);
-        ++(judge_line(line) == Encoding::Utf8 ? utf8_lines : gbk_lines);
-        from = start + line.size();
+        if (const std::optional<Encoding> e = judge_line(line)) {
+            ++(*e == Encoding::Utf8 ? utf8_lines : gbk_lines);
+        }
+        from = start + std::max<std::size_t>(line.size(), 1);
     }
     return gbk_lines > utf8_lines ? Encoding::Gbk : Encoding::Utf8;
 }
@@ -545,8 +549,9 @@ Parsed parse_csv(Bytes bytes, const ReadOptions& options, std::string name) {
         std::optional<Encoding> line_fits = judge_line(line);
         p = read_text(Bytes8{s}, options, [&](const Field<Bytes8>& f) {
             if (f.start >= line_from + line.size()) {
-                // The line before ended in a line feed at or after its end, before the field.
-                line_from = s.rfind('\n', f.start - 1) + 1;
+                // The line before ended in a line end at or after its end, before the field.
+                const std::size_t end = s.find_last_of("\r\n", f.start - 1);
+                line_from = end == std::string_view::npos ? 0 : end + 1;
                 line = line_at(s, line_from);
                 line_fits = judge_line(line);
             }

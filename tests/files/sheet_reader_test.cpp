@@ -284,6 +284,29 @@ TEST(SheetReader, TextEncodingsAndOptions) {
     });
 }
 
+// Line ends of CR alone, after more than 64 KB of ASCII: each line is judged by itself, and the
+// ASCII lines vote for neither encoding.
+TEST(SheetReader, CarriageReturnLinesAreJudgedOneByOne) {
+    std::string ascii;
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 1200; ++i) {
+        const std::string w = "W" + std::to_string(1000 + i);
+        ascii += w + "," + std::string(54, 'x') + "\r";
+        rows.push_back({w, std::string(54, 'x')});
+    }
+    auto with = [&](std::vector<std::string> last) {
+        std::vector<std::vector<std::string>> all = rows;
+        all.push_back(std::move(last));
+        return all;
+    };
+    check_text_cases({
+        {"UTF-8", ascii + "\xE7\xBA\xBF\xE5\x8F\xB7,\xE8\xB5\xB7\xE7\x82\xB9\r",
+         with({"线号", "起点"}), Delimiter::Comma, TextEncoding::Utf8},
+        {"GBK", ascii + "\xCF\xDF\xBA\xC5,\xC6\xF0\xB5\xE3\r", with({"线号", "起点"}),
+         Delimiter::Comma, TextEncoding::Gbk},
+    });
+}
+
 TEST(SheetReader, RowsPastTheLastKeptOneAreNotedNotLost) {
     std::string file;
     for (int i = 0; i < kMaxSheetRow; ++i) {
