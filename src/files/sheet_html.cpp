@@ -589,13 +589,29 @@ struct Table {
     long long column = 0;
     // Per column, the first row not covered by a rowspan from above.
     std::vector<long long> covered_until;
+    long long spans_until = 0;  // the last of covered_until
     bool in_cell = false;
     long long cell_row = 0, cell_column = 0, colspan = 1, rowspan = 1;
     CellText text;
 };
 
+// Elements whose content a browser shows as text, or not at all: a table in them is no table.
+bool hides_markup(const char* name) {
+    static constexpr const char* kNames[] = {"textarea", "title",    "xmp",     "plaintext",
+                                             "noscript", "template", "iframe",  "noembed",
+                                             "noframes"};
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [name](const char* n) { return std::strcmp(n, name) == 0; });
+}
+
+bool row_group(const char* name) {
+    return std::strcmp(name, "thead") == 0 || std::strcmp(name, "tbody") == 0 ||
+           std::strcmp(name, "tfoot") == 0;
+}
+
 struct Page {
     int wanted = -1;
+    int hidden = 0;  // elements open that hide their markup
     std::vector<std::string> names;
     std::vector<Table> open;  // the tables the parser is in, innermost last
     SheetBuilder sheet;
@@ -654,13 +670,31 @@ struct Page {
                 long long& until = t.covered_until[static_cast<std::size_t>(col)];
                 until = std::max(until, t.cell_row + t.rowspan);
             }
+            t.spans_until = std::max(t.spans_until, t.cell_row + t.rowspan);
         }
         t.column = end;
+    }
+
+    // A row group (thead, tbody, tfoot) begins or ends: a rowspan ends with its group, as in a
+    // browser, and covers no row of the next.
+    static void end_row_group(Table& t) {
+        const long long next = t.row + 1;
+        if (t.keep == nullptr || t.spans_until <= next) {
+            return;  // no span reaches past: nothing to cut (a page of many groups stays linear)
+        }
+        for (long long& until : t.covered_until) {
+            until = std::min(until, next);
+        }
+        t.spans_until = next;
     }
 
     void start(const char* name, const xmlChar** atts) {
         if (++elements > kMaxXmlElements) {
             fail(too_many("HTML元素", kMaxXmlElements));
+            return;
+        }
+        if (hidden > 0 || hides_markup(name)) {
+            hidden += hides_markup(name) ? 1 : 0;
             return;
         }
         if (std::strcmp(name, "table") == 0) {
@@ -692,6 +726,9 @@ struct Page {
         Table& t = open.back();
         if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0) {
             start_cell(t, atts);
+        } else if (row_group(name)) {
+            end_cell(t);
+            end_row_group(t);
         } else if (std::strcmp(name, "tr") == 0) {
             end_cell(t);
             ++t.row;
@@ -708,6 +745,10 @@ struct Page {
     }
 
     void end(const char* name) {
+        if (hidden > 0) {
+            hidden -= hides_markup(name) ? 1 : 0;
+            return;
+        }
         if (open.empty()) {
             return;
         }
@@ -715,6 +756,9 @@ struct Page {
         if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0 ||
             std::strcmp(name, "tr") == 0) {
             end_cell(t);
+        } else if (row_group(name)) {
+            end_cell(t);
+            end_row_group(t);
         } else if (std::strcmp(name, "caption") == 0) {
             t.in_caption = false;
         } else if (std::strcmp(name, "table") == 0) {
@@ -728,7 +772,7 @@ struct Page {
     }
 
     void text(const char* s, int n) {
-        if (open.empty() || n <= 0) {
+        if (open.empty() || n <= 0 || hidden > 0) {
             return;
         }
         Table& t = open.back();

@@ -88,6 +88,18 @@ TEST(WebSheets, HtmlTablesAsASpreadsheetShowsThem) {
         {"a page that is only a table",
          "\xEF\xBB\xBF  <TABLE><TR><TD>W-1</TD></TR></TABLE>",
          {{"W-1"}}},
+        // A rowspan ends with its row group: the body's cells stay in their columns.
+        {"a rowspan stops at its group's end",
+         "<table><thead><tr><th rowspan=3>线号</th><th>起点</th></tr></thead>"
+         "<tbody><tr><td>W1</td><td>X1:1</td></tr></tbody>"
+         "<tbody><tr><td rowspan=2>W2</td><td>X1:2</td></tr></tbody><tr><td>W3</td></table>",
+         {{"线号", "起点"}, {"W1", "X1:1"}, {"W2", "X1:2"}, {"W3"}}},
+        // What a browser shows as text, or hides, holds no table.
+        {"markup in elements that hide it",
+         "<head><title><table><tr><td>t</table></title></head><body><noscript><table><tr><td>n"
+         "</table></noscript><textarea><table><tr><td>x</table></textarea>"
+         "<table><tr><td>W1<template><table><tr><td>y</table></template></td></tr></table>",
+         {{"W1"}}},
     };
     for (const HtmlCase& c : cases) {
         SCOPED_TRACE(c.what);
