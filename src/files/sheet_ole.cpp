@@ -59,14 +59,43 @@ class QuietGLib {
 };
 
 // Writers fill a compound file to whole sectors (512 bytes, or 4096 in version 4, as the header
-// says at offset 30); a file that ends inside a sector was cut short.
+// says at offset 30), and its allocation table names no sector past its end; a file that ends
+// inside a sector, or before a sector in use, was cut short.
 bool whole_sectors(Bytes bytes) {
     if (bytes.size() < 512) {
         return false;
     }
     const unsigned shift = bytes[30] | (bytes[31] << 8);
     const std::size_t sector = shift == 12 ? 4096 : 512;
-    return bytes.size() % sector == 0;
+    if (bytes.size() % sector != 0) {
+        return false;
+    }
+    // Cut at a sector's end: the allocation table still names the sectors that were lost. Only the
+    // table sectors the header lists are looked at (109 of them, 13 MB of a file at 512 bytes).
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                                          (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
+    };
+    constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    const std::size_t sectors = bytes.size() / sector - 1;  // the header takes the first
+    const std::uint32_t fat_sectors = u32(44);
+    if (u32(48) != 0xFFFFFFFE && u32(48) >= sectors) {
+        return false;  // the directory's first sector lies past the end
+    }
+    for (std::uint32_t k = 0; k < fat_sectors && k < 109; ++k) {
+        const std::uint32_t fat = u32(76 + 4 * static_cast<std::size_t>(k));
+        if (fat >= sectors) {
+            return false;
+        }
+        const std::size_t base = (static_cast<std::size_t>(fat) + 1) * sector;
+        for (std::size_t e = 0; e < sector / 4; ++e) {
+            const std::size_t named = static_cast<std::size_t>(k) * (sector / 4) + e;
+            if (u32(base + 4 * e) != kFree && named >= sectors) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace

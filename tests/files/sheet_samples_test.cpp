@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,26 @@ void check_spreadsheet(const std::string& name) {
 TEST_F(SheetSamples, EveryCellAsExpected) {
     for (const std::string& name : names) {
         check_spreadsheet(name);
+    }
+}
+
+// A real .xls cut at a sector's end, as a copy that stopped short leaves it: it is damaged, never
+// "a compound document without a workbook", which would send the user looking for another file.
+TEST_F(SheetSamples, XlsCutAtASectorsEndIsCalledCutShort) {
+    for (const std::string& name : names) {
+        if (!name.ends_with(".xls")) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        std::ifstream in(sheet_samples_dir() + name, std::ios::binary);
+        const std::vector<std::uint8_t> whole((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(whole.size(), 1024u);
+        for (std::size_t cut = 1024; cut < whole.size(); cut += 512) {
+            const std::vector<std::uint8_t> part(whole.begin(),
+                                                 whole.begin() + static_cast<long>(cut));
+            const SheetResult r = parse_sheet(part, name);
+            EXPECT_NE(SheetError::OtherCompound, r.error) << cut;
+        }
     }
 }
 
