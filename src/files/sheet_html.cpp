@@ -173,7 +173,8 @@ std::string page_encoding(std::string_view page, std::size_t& bom) {
 // Converts the page to UTF-8 chunk by chunk; a sequence that is no character becomes U+FFFD.
 class ToUtf8 {
   public:
-    explicit ToUtf8(const std::string& from) {
+    explicit ToUtf8(const std::string& from)
+        : unit_(from.starts_with("UTF-16") ? 2 : 1) {
         cd_ = iconv_open("UTF-8", from.c_str());
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             cd_ = iconv_open("UTF-8", "UTF-8");  // an encoding iconv lacks: read as UTF-8
@@ -209,15 +210,18 @@ class ToUtf8 {
             if (errno == EINVAL && !last) {
                 break;  // the rest of a sequence comes with the next chunk
             }
+            // The whole code unit goes: one byte of a UTF-16 unit would read the rest shifted.
             out_ += "\xEF\xBF\xBD";
-            ++src;
-            --left;
+            const std::size_t skip = std::min(unit_, left);
+            src += skip;
+            left -= skip;
         }
         held_.erase(0, held_.size() - left);
         return out_;
     }
 
   private:
+    std::size_t unit_;  // bytes of a code unit
     iconv_t cd_;
     std::string held_;
     std::string out_;

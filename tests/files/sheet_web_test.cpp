@@ -174,6 +174,19 @@ TEST(WebSheets, HtmlSheetsAndEncodings) {
     ASSERT_TRUE(r16.ok()) << message(r16);
     EXPECT_EQ(SheetKind::Html, r16.kind);
     EXPECT_EQ((Rows{{"线号"}}), texts(r16.sheet));
+
+    // A lone surrogate is one unknown character; the rows after it stay whole.
+    std::u16string lone = u"<table><tr><td>W1";
+    lone += static_cast<char16_t>(0xD800);
+    lone += u"</td></tr><tr><td>W2</td></tr></table>";
+    std::string lone_page = "\xFF\xFE";
+    for (const char16_t c : lone) {
+        lone_page += static_cast<char>(c & 0xFF);
+        lone_page += static_cast<char>(c >> 8);
+    }
+    const SheetResult rl = parse(lone_page, "html-utf16-lone-surrogate.html");
+    ASSERT_TRUE(rl.ok()) << message(rl);
+    EXPECT_EQ((Rows{{"W1\xEF\xBF\xBD"}, {"W2"}}), texts(rl.sheet));
 }
 
 const std::string kXmlHead =
