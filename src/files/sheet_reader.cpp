@@ -45,6 +45,38 @@ bool has(std::string_view s, std::string_view what) {
     return s.find(what) != std::string_view::npos;
 }
 
+// A message in MIME form, as a single-file web page (.mht, .mhtml) is saved: header lines
+// ("From: <Saved by Windows Internet Explorer 8>", "Subject: ...") up to the first empty line,
+// among them MIME-Version or a multipart Content-Type. `head` is lower-cased.
+bool looks_mime(std::string_view head) {
+    bool mime = false;
+    std::size_t at = 0;
+    while (at < head.size()) {
+        std::size_t end = head.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = head.size();
+        }
+        std::string_view line = head.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            break;  // the headers end
+        }
+        if (line[0] != ' ' && line[0] != '\t') {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos || colon == 0 ||
+                line.substr(0, colon).find_first_of(" \t<>") != std::string_view::npos) {
+                return false;  // not a header line: no message
+            }
+            mime = mime || line.starts_with("mime-version:") ||
+                   (line.starts_with("content-type:") && has(line, "multipart/"));
+        }
+        at = end + 1;
+    }
+    return mime;
+}
+
 // Excel's XML Spreadsheet 2003: an XML file whose workbook is in its namespace, or that names
 // Excel as its program.
 bool looks_xml2003(std::string_view head) {
@@ -205,7 +237,7 @@ SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view pa
         } else if (root_name(head) == "eplanlabelling") {
             r.kind = SheetKind::Eplan;
             p = parse_eplan(bytes, wanted);
-        } else if (head.starts_with("mime-version:")) {
+        } else if (looks_mime(head)) {
             // A single-file web page (.mht): its page is MIME-encoded.
             p = failed(SheetError::Html, "MHT");
         } else if (looks_html(head)) {

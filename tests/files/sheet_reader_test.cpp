@@ -383,6 +383,12 @@ TEST(SheetReader, BrokenAndHostileFilesAreRefusedWithTheirMessage) {
          SheetError::Html, "没有表格"},
         {"single-file web page", bytes("MIME-Version: 1.0\r\nContent-Type: multipart/related"),
          SheetError::Html, "MHT"},
+        {"a web archive saved by Internet Explorer",
+         bytes("From: <Saved by Windows Internet Explorer 8>\r\nSubject: wires\r\nDate: Mon, 1 "
+               "Jan 2024 10:00:00 +0800\r\nMIME-Version: 1.0\r\nContent-Type: "
+               "multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"--=_NextPart\"\r\n\r\n"
+               "----=_NextPart\r\nContent-Type: text/html\r\n\r\n<table><tr><td>W1</td></tr></table>"),
+         SheetError::Html, "MHT"},
         {"XML of another kind", bytes("<?xml version=\"1.0\"?><project/>"),
          SheetError::NotSpreadsheet, "XML文件"},
         {"PDF", bytes("%PDF-1.4\n..."), SheetError::NotSpreadsheet, "PDF文件"},
