@@ -19,12 +19,22 @@ bool starts(Bytes b, std::string_view sig) {
 
 // The first KB of a text as lower-case ASCII, for telling its kind: a byte-order mark dropped,
 // UTF-16 taken by its low bytes, every other character as '?'.
+// The first 1 KB of the text as the sniffing below reads it: lower-cased, ASCII only, from its
+// first character that is not white space, with comments and the content of <script> elements
+// left out, so that a page that opens with a long script or comment, or an XML workbook with a
+// long comment before its root, is known by what follows them. Up to 1 MB of the text is looked
+// through for that.
 std::string text_head(Bytes b) {
+    constexpr std::size_t kHead = 1024;
+    constexpr std::size_t kLooked = 1 << 20;
     std::string head;
     const bool le = starts(b, "\xFF\xFE");
     const bool be = starts(b, "\xFE\xFF");
     std::size_t i = le || be ? 2 : starts(b, "\xEF\xBB\xBF") ? 3 : 0;
-    while (head.size() < 1024 && i < b.size()) {
+    enum class In { Text, Comment, Script } in = In::Text;
+    std::string tail;  // the last characters in a comment or script, to find its end
+    for (std::size_t looked = 0; head.size() < kHead && i < b.size() && looked < kLooked;
+         ++looked) {
         unsigned c = b[i];
         if (le || be) {
             if (i + 1 >= b.size()) {
@@ -35,10 +45,41 @@ std::string text_head(Bytes b) {
         } else {
             ++i;
         }
-        head += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c < 0x80 ? c : '?');
+        const char ch = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c < 0x80 ? c : '?');
+        if (in != In::Text) {
+            tail += ch;
+            const std::string_view end = in == In::Comment ? "-->" : "</script";
+            if (tail.size() > end.size()) {
+                tail.erase(0, tail.size() - end.size());
+            }
+            if (tail == end) {
+                if (in == In::Script) {
+                    head += "</script";
+                }
+                in = In::Text;
+                tail.clear();
+            }
+            continue;
+        }
+        if (head.empty() && (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')) {
+            continue;
+        }
+        head += ch;
+        if (head.ends_with("<!--")) {
+            head.resize(head.size() - 4);
+            in = In::Comment;
+        } else if (ch == '>') {
+            // The start tag of a script just ended: its content is passed over.
+            const std::size_t lt = head.rfind('<');
+            if (lt != std::string::npos && head.compare(lt, 7, "<script") == 0 &&
+                (head.size() - lt == 8 || head[lt + 7] == ' ' || head[lt + 7] == '\t' ||
+                 head[lt + 7] == '\r' || head[lt + 7] == '\n') &&
+                head[head.size() - 2] != '/') {
+                in = In::Script;
+            }
+        }
     }
-    const std::size_t text = head.find_first_not_of(" \t\r\n");
-    return text == std::string::npos ? std::string() : head.substr(text);
+    return head;
 }
 
 bool has(std::string_view s, std::string_view what) {

@@ -205,6 +205,36 @@ std::string worksheet(const std::string& name, const std::string& rows) {
     return "<Worksheet ss:Name=\"" + name + "\"><Table>" + rows + "</Table></Worksheet>";
 }
 
+// The kind of file is told by what follows a long script or comment at its start.
+TEST(WebSheets, KindIsToldPastALongScriptOrComment) {
+    const std::string script = "<script type=\"text/javascript\">var a = \"<td>\";" +
+                               std::string(1600, 'x') + "</script>";
+    const std::string comment = "<!-- " + std::string(3000, 'c') + " -->";
+    const std::string table = "<table><tr><td>W1</td></tr></table>";
+    struct Case {
+        const char* what;
+        std::string file;
+        SheetKind kind;
+    } cases[] = {
+        {"a page after a script", script + table, SheetKind::Html},
+        {"a page after a comment", comment + "\r\n" + table, SheetKind::Html},
+        {"an XML workbook after a comment",
+         "<?xml version=\"1.0\"?>" + comment +
+             "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+             "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet "
+             "ss:Name=\"S\"><Table><Row><Cell><Data ss:Type=\"String\">W1</Data></Cell></Row>"
+             "</Table></Worksheet></Workbook>",
+         SheetKind::Xml2003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetResult r = parse(c.file, std::string("kind-") + c.what + ".html");
+        ASSERT_TRUE(r.ok()) << message(r);
+        EXPECT_EQ(c.kind, r.kind);
+        EXPECT_EQ((Rows{{"W1"}}), texts(r.sheet));
+    }
+}
+
 TEST(WebSheets, Xml2003PositionsAndMerges) {
     const SheetResult r = parse(
         xml_book(worksheet(
