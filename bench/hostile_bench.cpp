@@ -185,6 +185,11 @@ HOSTILE(Csv12MSkippedGbkRecords, "csv", [] {
     const std::string lines = repeat(",,\xB0\xA1\n", 12'000'000);
     return Bytes(lines.begin(), lines.end());
 }());
+HOSTILE(CsvHanziLinesOf63MB, "csv", [] {
+    // UTF-8 hanzi, 600 bytes a line.
+    const std::string lines = repeat(repeat("\xE7\xBA\xBF\xE5\x8F\xB7", 100) + "\n", 105'000);
+    return Bytes(lines.begin(), lines.end());
+}());
 HOSTILE(Csv60MLineFeeds, "csv", [] {
     const std::string lines(60 << 20, '\n');
     return Bytes(lines.begin(), lines.end());

@@ -24,6 +24,9 @@ enum class Encoding { Utf8, Gbk };
 
 constexpr std::size_t kJudgedBytes = 64 << 10;
 constexpr long long kCountedLines = 100'000;
+// The judge reads no further than this: a sample of that size has long made up its mind, and a
+// 60 MB file of hanzi lines would otherwise be judged line by line before its first row is read.
+constexpr std::size_t kJudgedSampleBytes = 4 << 20;
 const std::string kAsciiBytes = [] {
     std::string all;
     for (int c = 1; c < 0x80; ++c) {
@@ -136,10 +139,12 @@ std::string_view line_at(std::string_view s, std::size_t from) {
 }
 
 // The encoding most lines fit, UTF-8 on a tie. Only lines with a byte past ASCII count, so the
-// search goes from one such byte to the next; a hundred times a wire list's thousand rows decide.
+// search goes from one such byte to the next; a hundred times a wire list's thousand rows decide,
+// in the first 4 MB.
 Encoding file_encoding(std::string_view s) {
     long long utf8_lines = 0, gbk_lines = 0;
-    for (std::size_t from = 0; from < s.size() && utf8_lines + gbk_lines < kCountedLines;) {
+    for (std::size_t from = 0; from < s.size() && from < kJudgedSampleBytes &&
+                               utf8_lines + gbk_lines < kCountedLines;) {
         const auto high = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
                                        [](char c) { return (c & 0x80) != 0; });
         if (high == s.end()) {
