@@ -334,6 +334,14 @@ void UseOffscreenGui() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
+    // Without a desktop session (a script under cron or ssh) Qt warns about a runtime folder it
+    // has no use for here; stderr is for the program's own messages.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+                previous(type, context, message);
+            }
+        });
     // The platform is named on the command line the application sees, so a desktop's own
     // QT_QPA_PLATFORM and a missing display change nothing.
     static int argc = 3;
