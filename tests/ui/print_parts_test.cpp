@@ -2,6 +2,8 @@
 // 自动继续, each state's window saved as a picture for a person to look at.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -104,6 +106,41 @@ class PrintPartsTest : public QObject {
         QCOMPARE(w.printer.jobs().size(), std::size_t{5});
         QVERIFY(!w.editor().printing_in_parts());
         s->autoContinueBox()->setChecked(false);
+    }
+
+    // The arrow on 打印预览 writes the PDFs of the rows as they stand, through the file chooser
+    // and the messages the editor uses.
+    void previewMenuWritesThePdfs() {
+        testing::Window w;
+        auto* button = qobject_cast<QToolButton*>(
+            w.window->toolbar()->widgetForAction(w.window->command(ID_PREVIEW)));
+        QVERIFY(button != nullptr && button->menu() != nullptr);
+        const QList<QAction*> actions = button->menu()->actions();
+        QCOMPARE(actions.size(), 3);
+        const QString dir = testing::build_path(QStringLiteral("proof-menu"));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const std::string list =
+            QFile::encodeName(dir + QStringLiteral("/list.pdf")).toStdString();
+
+        // Nothing to print: told, nothing written.
+        w.prompts.files.push_back(list);
+        actions[1]->trigger();
+        QCOMPARE(w.prompts.messages.size(), std::size_t{1});
+        QCOMPARE(w.prompts.messages[0].text,
+                 std::string("没有选择（或录入）打印内容！未写入PDF。"));
+        QVERIFY(!QFile::exists(QFile::decodeName(list.c_str())));
+
+        editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
+        w.prompts.files.push_back(std::nullopt);  // the chooser cancelled
+        actions[1]->trigger();
+        QVERIFY(!QFile::exists(QFile::decodeName(list.c_str())));
+        w.prompts.files.push_back(list);
+        actions[1]->trigger();
+        QFile pdf(QFile::decodeName(list.c_str()));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+        QCOMPARE(w.prompts.messages.size(), std::size_t{1});
     }
 
     // The arrow on 打印 chooses the rows.

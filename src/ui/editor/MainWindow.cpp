@@ -350,7 +350,7 @@ void MainWindow::BuildToolbar() {
         }
         if (auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(a));
             button != nullptr && id == ID_PREVIEW) {
-            AttachProofMenu(*button, *this, [this] {
+            AttachProofMenu(*button, *this, *prompts_, [this] {
                 CommitCellEditor();
                 return editor_->Compile(layout::Form::Edit);
             });

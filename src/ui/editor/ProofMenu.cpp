@@ -1,45 +1,38 @@
 #include "ui/editor/ProofMenu.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
+#include <filesystem>
 
 #include "files/file_messages.h"
 #include "proof/proof_pdf.h"
 #include "text/gbk.h"
-#include "ui/qt_text.h"
 
 namespace qvprt::ui {
 namespace {
 
-void Tell(QWidget& owner, const std::string& gbk) {
-    QMessageBox::information(&owner, QStringLiteral("提示"), FromGbk(gbk));
-}
-
-void SavePdf(QWidget& owner, const CompileJob& compile, proof::ProofKind kind) {
-    const QString path = QFileDialog::getSaveFileName(
-        &owner,
-        kind == proof::ProofKind::Strip ? QStringLiteral("PDF校样（1:1）")
-                                        : QStringLiteral("PDF核对清单"),
-        kind == proof::ProofKind::Strip ? QStringLiteral("校样.pdf")
-                                        : QStringLiteral("核对清单.pdf"),
-        QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty()) {
+void SavePdf(editor::Prompts& prompts, const CompileJob& compile, proof::ProofKind kind) {
+    editor::FileChooser chooser;
+    chooser.filter = text::gbk("PDF(*.pdf)|*.pdf|");
+    chooser.initial_name = text::gbk(kind == proof::ProofKind::Strip ? "校样.pdf" : "核对清单.pdf");
+    chooser.default_extension = "pdf";
+    chooser.confirm_overwrite = true;
+    const std::optional<std::string> path = prompts.ChooseSaveFile(chooser);
+    if (!path) {
         return;
     }
     const proof::ProofHeader header{
-        files::gbk_for_message(QFileInfo(path).fileName().toStdString()), proof::today_text()};
-    const proof::ProofResult r = proof::write_pdf(path.toStdString(), compile(), kind, header);
+        files::gbk_for_message(std::filesystem::path(*path).filename().string()),
+        proof::today_text()};
+    const proof::ProofResult r = proof::write_pdf(*path, compile(), kind, header);
     if (!r.ok) {
-        Tell(owner, r.message);
+        prompts.ShowMessage(r.message, text::gbk("提示"), editor::MessageIcon::Exclamation);
     }
 }
 
-void PrintList(QWidget& owner, const CompileJob& compile) {
+void PrintList(QWidget& owner, editor::Prompts& prompts, const CompileJob& compile) {
     const layout::CompiledJob job = compile();
     const proof::ProofHeader header{text::gbk("核对清单"), proof::today_text()};
     QPrinter printer(QPrinter::HighResolution);
@@ -49,22 +42,25 @@ void PrintList(QWidget& owner, const CompileJob& compile) {
         return;
     }
     if (proof::paint_pages(printer, job, proof::ProofKind::List, header) == 0) {
-        Tell(owner, text::gbk("没有选择（或录入）打印内容！"));
+        prompts.ShowMessage(text::gbk("没有选择（或录入）打印内容！"), text::gbk("提示"),
+                            editor::MessageIcon::Exclamation);
     }
 }
 
 }  // namespace
 
-void AttachProofMenu(QToolButton& button, QWidget& owner, CompileJob compile) {
+void AttachProofMenu(QToolButton& button, QWidget& owner, editor::Prompts& prompts,
+                     CompileJob compile) {
     auto* menu = new QMenu(&button);
     menu->setObjectName(QStringLiteral("previewMenu"));
+    editor::Prompts* p = &prompts;
     QObject::connect(menu->addAction(QStringLiteral("PDF校样（1:1）...")), &QAction::triggered,
-                     &owner,
-                     [&owner, compile] { SavePdf(owner, compile, proof::ProofKind::Strip); });
+                     &owner, [p, compile] { SavePdf(*p, compile, proof::ProofKind::Strip); });
     QObject::connect(menu->addAction(QStringLiteral("PDF核对清单...")), &QAction::triggered, &owner,
-                     [&owner, compile] { SavePdf(owner, compile, proof::ProofKind::List); });
+                     [p, compile] { SavePdf(*p, compile, proof::ProofKind::List); });
+    QWidget* o = &owner;
     QObject::connect(menu->addAction(QStringLiteral("打印核对清单...")), &QAction::triggered,
-                     &owner, [&owner, compile] { PrintList(owner, compile); });
+                     &owner, [o, p, compile] { PrintList(*o, *p, compile); });
     button.setMenu(menu);
     button.setPopupMode(QToolButton::MenuButtonPopup);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "editor/ports.h"
 #include "layout/compile.h"
 
 class QToolButton;
@@ -11,8 +12,10 @@ class QWidget;
 
 namespace qvprt::ui {
 
-// `compile` gives the job as it stands, an open cell committed.
+// `compile` gives the job as it stands, an open cell committed. The file chooser and the messages
+// go through `prompts`, as the editor's do.
 using CompileJob = std::function<layout::CompiledJob()>;
-void AttachProofMenu(QToolButton& button, QWidget& owner, CompileJob compile);
+void AttachProofMenu(QToolButton& button, QWidget& owner, editor::Prompts& prompts,
+                     CompileJob compile);
 
 }  // namespace qvprt::ui
