@@ -13,9 +13,9 @@
 #include "files/file_names.h"
 #include "import/import_plan.h"
 #include "printing/clock.h"
-#include "proof/proof_pdf.h"
 #include "printing/libusb_driver.h"
 #include "printing/sim_printer.h"
+#include "proof/proof_pdf.h"
 #include "text/gbk.h"
 
 namespace qvprt::cli {
