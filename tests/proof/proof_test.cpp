@@ -44,7 +44,8 @@ class Proof : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    layout::CompiledJob Job(const std::vector<Row>& rows, char cut = model::kCutLine) {
+    layout::CompiledJob Job(const std::vector<Row>& rows, char cut = model::kCutLine,
+                            int repeat = 1) {
         settings_.cut_mode = cut;
         settings_.default_auto_font = 0;
         settings_.default_font_size = 1;
@@ -52,6 +53,7 @@ class Proof : public ::testing::Test {
         lines_.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             model::init_segment_defaults(fields_[i], settings_);
+            model::set_repeat(fields_[i], repeat);
             if (rows[i].length_mm == 0) {
                 fields_[i].auto_length = 1;
             } else {
@@ -250,6 +252,21 @@ TEST_F(Proof, NothingPrintableWritesNothing) {
             EXPECT_FALSE(fs::exists(path));
         }
     }
+}
+
+// 201 rows of 100 copies: past what a proof draws; the list has a row for each.
+TEST_F(Proof, AProofOfTooManyCopiesIsRefusedTheListIsNot) {
+    const std::vector<Row> rows(201, Row("W1"));
+    const layout::CompiledJob job = Job(rows, model::kCutHalf, 100);
+    const std::string path = (dir_ / "many.pdf").string();
+    ProofResult r = write_pdf(path, job, ProofKind::Strip, {"a.qvk", "2026-05-01"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(text::gbk_to_utf8(r.message),
+              "校样最多画20000个标记，此任务的标记更多，未写入PDF。请改用核对清单。");
+    EXPECT_FALSE(fs::exists(path));
+    r = write_pdf(path, job, ProofKind::List, {"a.qvk", "2026-05-01"});
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(fs::exists(path));
 }
 
 // A save whose last step fails, as a full disk or a lost network share makes it fail.
