@@ -9,6 +9,7 @@
 #include "files/file_messages.h"
 #include "proof/proof_pdf.h"
 #include "text/gbk.h"
+#include "ui/preview/TrueSizeWindow.h"
 
 namespace qvprt::ui {
 namespace {
@@ -54,11 +55,16 @@ void AttachProofMenu(QToolButton& button, QWidget& owner, editor::Prompts& promp
     auto* menu = new QMenu(&button);
     menu->setObjectName(QStringLiteral("previewMenu"));
     editor::Prompts* p = &prompts;
+    QWidget* o = &owner;
+    QObject::connect(menu->addAction(QStringLiteral("1:1 预览...")), &QAction::triggered, &owner,
+                     [o, compile] {
+                         TrueSizeWindow view(compile(), o);
+                         view.exec();
+                     });
     QObject::connect(menu->addAction(QStringLiteral("PDF校样（1:1）...")), &QAction::triggered,
                      &owner, [p, compile] { SavePdf(*p, compile, proof::ProofKind::Strip); });
     QObject::connect(menu->addAction(QStringLiteral("PDF核对清单...")), &QAction::triggered, &owner,
                      [p, compile] { SavePdf(*p, compile, proof::ProofKind::List); });
-    QWidget* o = &owner;
     QObject::connect(menu->addAction(QStringLiteral("打印核对清单...")), &QAction::triggered,
                      &owner, [o, p, compile] { PrintList(*o, *p, compile); });
     button.setMenu(menu);
