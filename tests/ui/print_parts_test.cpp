@@ -125,8 +125,7 @@ class PrintPartsTest : public QObject {
         const QString dir = testing::build_path(QStringLiteral("proof-menu"));
         QDir(dir).removeRecursively();
         QVERIFY(QDir().mkpath(dir));
-        const std::string list =
-            QFile::encodeName(dir + QStringLiteral("/list.pdf")).toStdString();
+        const std::string list = QFile::encodeName(dir + QStringLiteral("/list.pdf")).toStdString();
 
         // Nothing to print: told, nothing written.
         w.prompts.files.push_back(list);
@@ -155,8 +154,7 @@ class PrintPartsTest : public QObject {
         testing::Window w;
         editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
         w.editor().AddRow();
-        editor::testing::Grid(w.editor()).SetCellText(1, editor::COL_TEXT,
-                                                      text::gbk("电机M1"));
+        editor::testing::Grid(w.editor()).SetCellText(1, editor::COL_TEXT, text::gbk("电机M1"));
         const layout::CompiledJob job = w.editor().Compile(layout::Form::Edit);
         TrueSizeWindow::SetCalibration(1.0);
         {
@@ -184,8 +182,8 @@ class PrintPartsTest : public QObject {
             view.ZoomOut();
             QCOMPARE(view.zoom(), 75);
             QWidget* viewport = view.strip()->parentWidget();
-            QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
-                              QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+            QWheelEvent wheel(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))),
+                              QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             QCOMPARE(view.zoom(), 100);
