@@ -42,7 +42,8 @@ cp "$stage/install/bin/qvprt" "$stage/install/bin/qvprt-cli" "$files/bin/"
 # and Qt 5's X11 platform would load one at start, and with it the system's whole GL driver (Mesa
 # and LLVM), which took a third of the start-up.
 qt_plugins=/usr/lib/$triplet/qt5/plugins
-for p in platforms/libqxcb.so imageformats/libqsvg.so \
+# The offscreen platform: qvprt-cli pdf paints without a display.
+for p in platforms/libqxcb.so platforms/libqoffscreen.so imageformats/libqsvg.so \
     iconengines/libqsvgicon.so platforminputcontexts/libcomposeplatforminputcontextplugin.so \
     platforminputcontexts/libibusplatforminputcontextplugin.so \
     platforminputcontexts/libfcitxplatforminputcontextplugin.so \
@@ -185,8 +186,7 @@ Version: $version
 Architecture: $arch
 Maintainer: qvprt developers
 Installed-Size: $size
-Depends: $depends
-Recommends: fonts-arphic-uming
+Depends: $depends, fonts-arphic-uming
 Conflicts: qvprt
 Section: utils
 Priority: optional

@@ -163,6 +163,13 @@ cmp "$work/in.qvk" "$work/out.qvk" || fail "a project saved unchanged differs fr
 /usr/bin/qvprt-cli convert "$work/in.qvk" "$work/out.qvu" || fail "convert to .qvu failed"
 texts=$(/usr/bin/qvprt-cli dump "$work/out.qvu" --form none | sed -n 's/^ *"text_utf8": \(.*\),$/\1/p' | tr '\n' ' ')
 [ "$texts" = '"L1-101" "电源 A相" "KM1:13" ' ] || fail "the U-disk file holds $texts"
+# The check-off list, painted without a display in the font the package depends on.
+/usr/bin/qvprt-cli pdf "$work/in.qvk" "$work/list.pdf" --list || fail "pdf --list failed"
+listed=$(pdftotext -layout "$work/list.pdf" -)
+case "$listed" in
+    *L1-101*电源*KM1:13*) ;;
+    *) fail "the check-off list gives back: $listed" ;;
+esac
 
 echo "check-package: starting qvprt under xvfb-run"
 mkdir -m 700 "$work/run"

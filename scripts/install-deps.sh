@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, and those that make and
 # check the .deb (python3 writes the man page; dpkg-dev and file find the package's dependencies;
-# man-db, desktop-file-utils and xdotool check what it installs).
+# man-db, desktop-file-utils and xdotool check what it installs; poppler-utils reads the PDF proofs
+# back in the tests).
 # QVPRT_QT_MAJOR=5 takes Qt 5.15 in place of Qt 6 (Debian 11). Does nothing when they are all
 # present; uses sudo when not run as root.
 set -euo pipefail
@@ -15,6 +16,7 @@ packages=(
   fonts-arphic-uming fonts-dejavu-core python3-fonttools xvfb xauth
   python3 man-db desktop-file-utils
   dpkg-dev file xdotool
+  poppler-utils
 )
 if [ "${QVPRT_QT_MAJOR:-6}" = 5 ]; then
   packages+=(qtbase5-dev libqt5svg5-dev qttranslations5-l10n)

@@ -9,11 +9,13 @@
 #include "cli/dump_json.h"
 #include "cli/options.h"
 #include "editor/Editor.h"
+#include "files/file_messages.h"
 #include "files/file_names.h"
 #include "import/import_plan.h"
 #include "printing/clock.h"
 #include "printing/libusb_driver.h"
 #include "printing/sim_printer.h"
+#include "proof/proof_pdf.h"
 #include "text/gbk.h"
 
 namespace qvprt::cli {
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qvprt-cli dump FILE [--form edit|printer|none] [options]\n"
     "       qvprt-cli convert INPUT OUTPUT [options]\n"
+    "       qvprt-cli pdf INPUT OUTPUT.pdf [--list] [options]\n"
     "       qvprt-cli print INPUT [--printer usb|sim:DIR] [--from N] [--to M] [options]\n"
     "       qvprt-cli devices\n"
     "       qvprt-cli COMMAND --help | --help | --version\n"
@@ -104,6 +107,18 @@ constexpr const char* kConvertHelp =
     "  qvprt-cli convert wiring.csv wires.qvu --first-row 2 --repeat 1 \\\n"
     "      --line1 '{B}:{C}' --line2 '{D}:{E}' --line1 '{D}:{E}' --line2 '{B}:{C}'\n";
 
+constexpr const char* kPdfHelp =
+    "usage: qvprt-cli pdf INPUT OUTPUT.pdf [--list] [options]\n"
+    "Opens (or imports) INPUT and writes an A4 PDF of its ticked rows, with the file's name,\n"
+    "the date, the material and the job's summary at the top of every page:\n"
+    "  (default)  the proof: the strip at true size, a millimetre as a millimetre, cut into\n"
+    "             rows across the page, with the cut marks and each segment's 段号 under it\n"
+    "  --list     the check-off list: 段号, 字段内容, 下行内容, 重复, 段长 (mm) and a box\n"
+    "             to tick, one table row per segment\n"
+    "A file that cannot be written keeps what it held. A job without a ticked, non-empty\n"
+    "row writes nothing (exit status 4), nor does a proof of more copies than it draws\n"
+    "(the list has no such limit).\n";
+
 constexpr const char* kPrintHelp =
     "usage: qvprt-cli print INPUT [--printer usb|sim:DIR] [--from N] [--to M] [options]\n"
     "Opens (or, for a spreadsheet, imports) INPUT and runs the print command. A job longer\n"
@@ -148,6 +163,7 @@ struct Call {
     int sim_vanish_after = 0;
     bool verbose = false;
     bool help = false;
+    bool list = false;  // pdf: the check-off list instead of the proof
 };
 
 int Usage(std::FILE* err, const std::string& message) {
@@ -182,6 +198,13 @@ std::string Parse(const std::vector<std::string>& args, Call& call) {
         if (const auto eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name.resize(eq);
+        }
+        if (name == "list") {
+            if (value || call.command != "pdf") {
+                return "unknown option --list for " + call.command;
+            }
+            call.list = true;
+            continue;
         }
         if (name == "verbose" && !value) {
             call.verbose = true;
@@ -328,6 +351,21 @@ std::string PrepareImport(Call& call) {
     return call.import_options ? std::string() : error;
 }
 
+int WritePdf(const layout::CompiledJob& job, const std::string& input, const std::string& output,
+             bool list, std::FILE* err) {
+    proof::UseOffscreenGui();
+    const proof::ProofHeader header{
+        files::gbk_for_message(std::filesystem::path(input).filename().string()),
+        proof::today_text()};
+    const proof::ProofResult r = proof::write_pdf(
+        output, job, list ? proof::ProofKind::List : proof::ProofKind::Strip, header);
+    if (!r.ok) {
+        std::fprintf(err, "qvprt-cli: %s\n", text::gbk_to_utf8(r.message).c_str());
+        return r.pdf.isEmpty() ? kExitRefused : kExitFile;
+    }
+    return kExitDone;
+}
+
 int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
     const std::string& input = call.positional[0];
     std::optional<files::FileKind> output_kind;
@@ -398,6 +436,10 @@ int RunJob(const Call& call, std::FILE* out, std::FILE* err) {
         const std::string json = dump_json(job);
         std::fwrite(json.data(), 1, json.size(), out);
         return std::fflush(out) == 0 ? kExitDone : kExitFile;
+    }
+    if (call.command == "pdf") {
+        return WritePdf(editor.Compile(layout::Form::Edit), input, call.positional[1], call.list,
+                        err);
     }
     if (call.command == "convert") {
         prompts.QueueFile(call.positional[1]);
@@ -471,6 +513,9 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     } else if (call.command == "convert") {
         wanted = 2;
         help = kConvertHelp;
+    } else if (call.command == "pdf") {
+        wanted = 2;
+        help = kPdfHelp;
     } else if (call.command == "print") {
         wanted = 1;
         help = kPrintHelp;

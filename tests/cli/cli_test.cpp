@@ -185,6 +185,7 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"convert", in}, "qvprt-cli: convert takes 2 files"},
         {{"convert", in, out, Path("more.qvk")}, "qvprt-cli: convert takes 2 files"},
         {{"devices", in}, "qvprt-cli: devices takes 0 files"},
+        {{"pdf", in}, "qvprt-cli: pdf takes 2 files"},
         {{"convert", in, Path("out.txt")},
          "qvprt-cli: OUTPUT must end in .qvk or .qvu: " + Path("out.txt")},
         // options
@@ -195,6 +196,7 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"dump", in, "--printer", sim}, "qvprt-cli: unknown option --printer for dump"},
         {{"devices", "--copies", "2"}, "qvprt-cli: unknown option --copies for devices"},
         {{"dump", in, "--verbose=yes"}, "qvprt-cli: unknown option --verbose for dump"},
+        {{"convert", in, out, "--list"}, "qvprt-cli: unknown option --list for convert"},
         {{"print", in, "--repeat"}, "qvprt-cli: --repeat needs a value"},
         {{"dump", in, "--form"}, "qvprt-cli: --form needs a value"},
         // values
@@ -1017,6 +1019,42 @@ TEST_F(CliTest, PrintSendsEveryPartOfALongJob) {
         EXPECT_EQ(jobs(), c.jobs);
         EXPECT_EQ(Lines(r.err), c.err);
     }
+}
+
+// The PDF end to end: painted without a display, its texts readable again, its refusals told
+// with their status and nothing written.
+TEST_F(CliTest, PdfWritesTheTickedRowsOrRefuses) {
+    const std::string in = Project("in.qvk", Sample());
+    const std::string list = Path("list.pdf");
+    Result r = Cli({"pdf", in, list, "--list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(list).rfind("%PDF-", 0), 0u);
+    const std::string text_file = Path("list.txt");
+    ASSERT_EQ(std::system(("pdftotext -layout -enc UTF-8 '" + list + "' '" + text_file + "'").c_str()),
+              0);
+    const std::string text = ReadFile(text_file);
+    std::size_t at = 0;
+    // The compiled text: the full-width brackets are the printer's narrow ones.
+    for (const char* want : {"in.qvk", "电源+24V", "(第二行)", "K1", "X9", "第1页/共1页"}) {
+        at = text.find(want, at);
+        ASSERT_NE(at, std::string::npos) << want << " in\n" << text;
+    }
+
+    EXPECT_EQ(Cli({"pdf", in, Path("proof.pdf"), "--material", "lab"}).status, 0);
+    EXPECT_TRUE(fs::exists(Path("proof.pdf")));
+
+    // A project keeps no ticks: the row without text is what leaves nothing to print.
+    const std::string none = Project("none.qvk", {{""}});
+    r = Cli({"pdf", none, Path("none.pdf")});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("qvprt-cli: 没有选择（或录入）打印内容！未写入PDF。"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(Path("none.pdf")));
+
+    r = Cli({"pdf", in, Path("missing/out.pdf")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
 }  // namespace

@@ -2,19 +2,26 @@
 // 自动继续, each state's window saved as a picture for a person to look at.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "build_dir.h"
 #include "editor/editor_access.h"
+#include "text/gbk.h"
 #include "ui/preview/StatusWindow.h"
+#include "ui/preview/TrueSizeWindow.h"
 #include "ui_helpers.h"
 
 namespace qvprt::ui {
@@ -104,6 +111,90 @@ class PrintPartsTest : public QObject {
         QCOMPARE(w.printer.jobs().size(), std::size_t{5});
         QVERIFY(!w.editor().printing_in_parts());
         s->autoContinueBox()->setChecked(false);
+    }
+
+    // The arrow on 打印预览 writes the PDFs of the rows as they stand, through the file chooser
+    // and the messages the editor uses.
+    void previewMenuWritesThePdfs() {
+        testing::Window w;
+        auto* button = qobject_cast<QToolButton*>(
+            w.window->toolbar()->widgetForAction(w.window->command(ID_PREVIEW)));
+        QVERIFY(button != nullptr && button->menu() != nullptr);
+        const QList<QAction*> actions = button->menu()->actions();
+        QCOMPARE(actions.size(), 4);
+        const QString dir = testing::build_path(QStringLiteral("proof-menu"));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const std::string list = QFile::encodeName(dir + QStringLiteral("/list.pdf")).toStdString();
+
+        // Nothing to print: told, nothing written.
+        w.prompts.files.push_back(list);
+        actions[2]->trigger();
+        QCOMPARE(w.prompts.messages.size(), std::size_t{1});
+        QCOMPARE(w.prompts.messages[0].text,
+                 std::string("没有选择（或录入）打印内容！未写入PDF。"));
+        QVERIFY(!QFile::exists(QFile::decodeName(list.c_str())));
+
+        editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
+        w.prompts.files.push_back(std::nullopt);  // the chooser cancelled
+        actions[2]->trigger();
+        QVERIFY(!QFile::exists(QFile::decodeName(list.c_str())));
+        w.prompts.files.push_back(list);
+        actions[2]->trigger();
+        QFile pdf(QFile::decodeName(list.c_str()));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+        QCOMPARE(w.prompts.messages.size(), std::size_t{1});
+    }
+
+    // 100 % shows a millimetre as a millimetre (corrected by the calibration); the zoom steps,
+    // follows Ctrl + wheel and is there again in the next window.
+    void trueSizeViewZoomsAndKeepsItsZoom() {
+        QStandardPaths::setTestModeEnabled(true);
+        testing::Window w;
+        editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
+        w.editor().AddRow();
+        editor::testing::Grid(w.editor()).SetCellText(1, editor::COL_TEXT, text::gbk("电机M1"));
+        const layout::CompiledJob job = w.editor().Compile(layout::Form::Edit);
+        TrueSizeWindow::SetCalibration(1.0);
+        {
+            TrueSizeWindow view(job);
+            view.show();
+            view.SetZoom(100);
+            const double mm = view.PixelsPerMm();
+            QVERIFY(mm > 1.0);
+            // The job's two 20 mm segments.
+            QCOMPARE(view.strip()->length_dots(), std::int64_t{480});
+            QVERIFY(std::abs(view.strip()->scale() * 240 - 20 * mm) < 1e-9);
+            TrueSizeWindow::SetCalibration(1.25);
+            view.SetZoom(100);
+            QVERIFY(std::abs(view.PixelsPerMm() - 1.25 * mm) < 1e-9);
+            TrueSizeWindow::SetCalibration(1.0);
+            for (const int z : {50, 100, 400}) {
+                view.SetZoom(z);
+                QVERIFY(view.grab().save(
+                    testing::build_path(QStringLiteral("qvprt-true-size-%1.png").arg(z))));
+            }
+            view.SetZoom(100);
+            view.ZoomIn();
+            QCOMPARE(view.zoom(), 150);
+            view.ZoomOut();
+            view.ZoomOut();
+            QCOMPARE(view.zoom(), 75);
+            QWidget* viewport = view.strip()->parentWidget();
+            QWheelEvent wheel(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))),
+                              QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCOMPARE(view.zoom(), 100);
+            QApplication::setActiveWindow(&view);
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+            QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(view.zoom(), 75);
+        }
+        TrueSizeWindow again(job);
+        QCOMPARE(again.zoom(), 75);
+        again.SetZoom(100);
     }
 
     // The arrow on 打印 chooses the rows.

@@ -29,6 +29,7 @@
 #include "printing/job_summary.h"
 #include "ui/editor/AboutDialog.h"
 #include "ui/editor/Application.h"
+#include "ui/editor/ProofMenu.h"
 #include "ui/editor/QtPrompts.h"
 #include "ui/grid/CellEditor.h"
 #include "ui/grid/FilteredEdit.h"
@@ -346,6 +347,13 @@ void MainWindow::BuildToolbar() {
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
         if (id == ID_PRINT) {
             BuildPrintMenu(a);
+        }
+        if (auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(a));
+            button != nullptr && id == ID_PREVIEW) {
+            AttachProofMenu(*button, *this, *prompts_, [this] {
+                CommitCellEditor();
+                return editor_->Compile(layout::Form::Edit);
+            });
         }
     }
     toolbar_->setGeometry(0, 0, width(), kToolbarBand);
