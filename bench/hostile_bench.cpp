@@ -197,6 +197,17 @@ HOSTILE(Csv60MLineFeeds, "csv", [] {
 
 // The readers of web pages, Excel 2003 XML and delimited text, under the names web systems give
 // their files.
+// Bytes that are no UTF-8 in a page that says it is: each grows to three as U+FFFD.
+HOSTILE(HtmlInvalidUtf8Of60MB, "xls", [] {
+    const std::string page = "<meta charset=utf-8><table><tr><td>" +
+                             std::string(60 << 20, '\xFF') + "</td></tr></table>";
+    return Bytes(page.begin(), page.end());
+}());
+HOSTILE(HtmlUtf32LabelOnASCII, "xls", [] {
+    const std::string page = "<meta charset=utf-32><table>" +
+                             repeat("<tr><td>W1</td><td>X1:1</td></tr>", 1000) + "</table>";
+    return Bytes(page.begin(), page.end());
+}());
 HOSTILE(HtmlComment60MB, "xls", [] {
     const std::string page = "<table><tr><td>x<!--" + std::string(60 << 20, 'c') + "-->";
     return Bytes(page.begin(), page.end());

@@ -159,10 +159,18 @@ std::string page_encoding(std::string_view page, std::size_t& bom) {
             return "CP1252";
         }
     }
-    // A page without a byte-order mark is no UTF-16, whatever it says.
-    if (!declared.empty() && !declared.starts_with("utf-16") && declared != "unicode" &&
-        declared != "utf-8" && declared != "utf8") {
+    // A page without a byte-order mark is no UTF-16, whatever it says; nor UTF-32 or another
+    // encoding of wide units, which a label in ASCII cannot be written in: browsers ignore such a
+    // label, and so do we.
+    const bool wide = declared.starts_with("utf-16") || declared.starts_with("utf-32") ||
+                      declared.starts_with("utf16") || declared.starts_with("utf32") ||
+                      declared.starts_with("ucs") || declared == "unicode" ||
+                      declared.starts_with("utf-7") || declared.starts_with("utf7");
+    if (!declared.empty() && !wide && declared != "utf-8" && declared != "utf8") {
         return declared;
+    }
+    if (wide) {
+        return judge_text_encoding(page) == TextEncoding::Gbk ? "GB18030" : "UTF-8";
     }
     if (declared.empty() && judge_text_encoding(page) == TextEncoding::Gbk) {
         return "GB18030";
@@ -861,13 +869,26 @@ Parsed parse_html(Bytes bytes, int sheet) {
     // The page is UTF-8 by now, whatever its <meta> says; nothing is fetched.
     htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
     // Errors libxml2 reports without a parser go to its global handler, which would print them.
-    const xmlStructuredErrorFunc saved = xmlStructuredError;
-    void* saved_context = xmlStructuredErrorContext;
+    // Put back on every way out, refusals included.
+    struct RestoreErrorFunc {
+        xmlStructuredErrorFunc saved = xmlStructuredError;
+        void* saved_context = xmlStructuredErrorContext;
+        ~RestoreErrorFunc() { xmlSetStructuredErrorFunc(saved_context, saved); }
+    } const restore;
     xmlSetStructuredErrorFunc(nullptr, on_error);
+    long long converted = 0;
     for (std::size_t at = 0;; at += kChunkBytes) {
         const bool last = at + kChunkBytes >= page.size();
         const std::string& chunk = filter.feed(
             utf8.convert(page.substr(std::min(at, page.size()), kChunkBytes), last), last);
+        // The file's limit holds for the page as it is read: a byte that is no character grows
+        // to three as U+FFFD.
+        converted += static_cast<long long>(chunk.size());
+        if (converted > kMaxSheetFileBytes) {
+            return failed(SheetError::TooComplex, "网页转换为UTF-8后超过" +
+                                                      std::to_string(kMaxSheetFileBytes >> 20) +
+                                                      "MB");
+        }
         markup.feed(chunk);
         if (markup.too_many_end_tags()) {
             return too_many("HTML结束标记", kMaxXmlElements);
@@ -882,7 +903,6 @@ Parsed parse_html(Bytes bytes, int sheet) {
             break;
         }
     }
-    xmlSetStructuredErrorFunc(saved_context, saved);
     if (p.failure.error != SheetError::None) {
         return p.failure;
     }

@@ -150,6 +150,9 @@ TEST(WebSheets, HtmlSheetsAndEncodings) {
         {latin, {{"ü€"}}},
         {"\xEF\xBB\xBF<table><tr><td>\xE7\xBA\xBF</td></table>", {{"线"}}},
         {bad_utf8, {{"线\xEF\xBF\xBD"}}},
+        // A label no ASCII page can be written in is ignored, as browsers ignore it.
+        {"<meta charset=\"utf-32\"><table><tr><td>W1</td><td>\xE7\xBA\xBF</table>", {{"W1", "线"}}},
+        {"<meta charset=UTF-16LE><table><tr><td>\xCF\xDF</table>", {{"线"}}},
     };
     for (const auto& [page, rows] : pages) {
         SCOPED_TRACE(page);
