@@ -817,6 +817,19 @@ void on_end(void* ctx, const xmlChar* name) {
 void on_text(void* ctx, const xmlChar* s, int n) {
     page_of(ctx).text(reinterpret_cast<const char*>(s), n);
 }
+// Comments and processing instructions cost the parser as much as elements do: they count
+// against the same budget.
+void on_other(Page& p) {
+    if (++p.elements > kMaxXmlElements) {
+        p.fail(too_many("HTML元素、注释和处理指令", kMaxXmlElements));
+    }
+}
+void on_comment(void* ctx, const xmlChar*) {
+    on_other(page_of(ctx));
+}
+void on_instruction(void* ctx, const xmlChar*, const xmlChar*) {
+    on_other(page_of(ctx));
+}
 // A page as browsers forgive it has errors to spare; none is worth a word.
 void on_message(void*, const char*, ...) {}
 void on_error(void*, xmlErrorPtr) {}
@@ -851,6 +864,8 @@ Parsed parse_html(Bytes bytes, int sheet) {
     sax.startElement = on_start;
     sax.endElement = on_end;
     sax.characters = on_text;
+    sax.comment = on_comment;
+    sax.processingInstruction = on_instruction;
     sax.ignorableWhitespace = on_text;
     sax.warning = on_message;
     sax.error = on_message;

@@ -221,6 +221,17 @@ QXmlStreamReader::TokenType XmlPart::next() {
         case QXmlStreamReader::EntityReference:
             failure_ = damaged("“" + part() + "”含有文档类型定义（DTD），工作簿中不应有");
             return QXmlStreamReader::Invalid;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            // Each costs the reader as much as an element: they count against the same budget,
+            // or 60 MB of "<?a?>" would be read for nothing.
+            if (!spend_element()) {
+                failure_ = failed(SheetError::TooComplex,
+                                  "XML元素、注释和处理指令超过" + std::to_string(kMaxXmlElements) +
+                                      "个");
+                return QXmlStreamReader::Invalid;
+            }
+            break;
         case QXmlStreamReader::StartElement:
             if (!spend_element()) {
                 failure_ = failed(SheetError::TooComplex,

@@ -141,6 +141,18 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
         {"xlsx shared strings past the element budget",
          xlsx_many_strings(static_cast<std::size_t>(kMaxXmlElements)), SheetError::TooComplex,
          "过大或过于复杂"},
+        // Processing instructions and comments cost what elements cost, and count with them.
+        {"xlsx sheet of instructions past the element budget",
+         xlsx_file(repeat("<?a?>", static_cast<std::size_t>(kMaxXmlElements))),
+         SheetError::TooComplex, "处理指令超过"},
+        {"web page of comments past the element budget",
+         [] {
+             const std::string page =
+                 "<table><tr><td>W1</td></tr></table>" +
+                 repeat("<!---->", static_cast<std::size_t>(kMaxXmlElements));
+             return Bytes(page.begin(), page.end());
+         }(),
+         SheetError::TooComplex, "注释和处理指令超过"},
         {"xlsx sheet list past the sheet cap",
          xlsx_many_sheets(static_cast<std::size_t>(kMaxSheetsInBook) + 1), SheetError::TooComplex,
          "工作表超过"},
