@@ -353,9 +353,10 @@ class Editor {
         kept(n) = before;
         return false;
     }
-    // Row `row`'s record takes the text its two cells hold, as a commit stores it, for a command
-    // that wrote the cells without the commit.
-    void StoreRowText(int row);
+    // A command wrote into a text cell of the current row: the row is fitted, measured and
+    // checked as a typed commit is. A refused text leaves the cells as `before` (the two text
+    // cells); answers whether the text was taken.
+    bool CommitCommandText(int row, int column, const std::pair<std::string, std::string>& before);
     void SetFontLibrary(bool external);
     void AppendScriptMark(bool superscript);
     // The commit of the text a cell now holds; `before` is what the two text cells held, put

@@ -177,11 +177,21 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
     }
 }
 
-void Editor::StoreRowText(int row) {
-    if (row >= 0 && row < grid_.GetItemCount()) {
-        model::set_text(job_.Edit(row), model::join_lines(grid_.GetItemText(row, COL_TEXT),
-                                                          grid_.GetItemText(row, COL_TEXT2)));
+bool Editor::CommitCommandText(int row, int column,
+                               const std::pair<std::string, std::string>& before) {
+    OnCellChanged(row, column, false, before);
+    if (!commit_refused_) {
+        return true;
     }
+    // No editor holds the refused text for the user to shorten: the cells show what the record
+    // holds, unless the refusal kept the new text (a full job).
+    if (current_segment_ != nullptr && model::record_text(*current_segment_) !=
+                                           model::join_lines(grid_.GetItemText(row, COL_TEXT),
+                                                             grid_.GetItemText(row, COL_TEXT2))) {
+        grid_.SetCellText(row, COL_TEXT, before.first);
+        grid_.SetCellText(row, COL_TEXT2, before.second);
+    }
+    return false;
 }
 
 std::pair<int, int> Editor::CellToEdit() const {
