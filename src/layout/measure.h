@@ -62,8 +62,8 @@ void MeasureSegment(model::SegmentNode& record, const model::JobSettings& settin
 bool SegmentOverflows(model::SegmentNode& record, const model::JobSettings& settings);
 
 // Grows a fitting text to the largest size up to the material's largest that still fits, shrinks an
-// overflowing one to the largest smaller size that fits. Answers true, with the size put back, when
-// even size 1 does not fit.
+// overflowing one to the largest smaller size that fits. Two lines never go above the largest
+// two-line size. Answers true, with the size put back, when even size 1 does not fit.
 bool AutoFitFontSize(model::SegmentNode& record, const model::JobSettings& settings);
 
 }  // namespace qvprt::layout
