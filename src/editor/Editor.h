@@ -177,6 +177,11 @@ class Editor {
 
     // 32779 print.
     void OnPrint();
+    // The rows (0-based) whose printable segment in `job` is wider than its fixed length.
+    static std::vector<int> OverflowingRows(const layout::CompiledJob& job);
+    // Before a compiled job goes out: when segments of it overflow, asks whether to go on; 否
+    // makes the first of them current and answers false (the outcome is Cancelled).
+    bool ConfirmOverflow(const layout::CompiledJob& job);
     // 32782 "打印预览": compiles in the edit form and shows the job in the preview strip. From
     // then on the strip is laid out again after every command that changes the job.
     void OnPreview();

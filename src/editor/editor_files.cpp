@@ -92,6 +92,9 @@ void Editor::SaveUdiskFile() {
     }
     const std::string path = files::udisk_file_path(*chosen);
     const layout::CompiledJob job = Compile(layout::Form::Printer);
+    if (!ConfirmOverflow(job)) {
+        return;
+    }
     const std::vector<std::uint8_t> bytes = printing::encode_udisk_file(job);
     if (bytes.empty()) {
         // Nothing to print: a file of that name keeps what it holds, and none is made.

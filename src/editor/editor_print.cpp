@@ -45,6 +45,11 @@ void Editor::OnPrint() {
     status_.ShowStatus();
     view_.CommitCellEditor();
     const layout::CompiledJob job = Compile(layout::Form::Printer);
+    if (!ConfirmOverflow(job)) {
+        status_.HideStatus();
+        printer_link_.close();
+        return;
+    }
 
     status("");
     status_.ShowStatus();

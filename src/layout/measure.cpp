@@ -173,6 +173,11 @@ bool SegmentOverflows(model::SegmentNode& record, const model::JobSettings& sett
     return widest + length_margin_dots > record.feed_dots;
 }
 
+bool record_overflows(const model::SegmentNode& record, const model::JobSettings& settings) {
+    model::SegmentNode copy = record;
+    return SegmentOverflows(copy, settings);
+}
+
 bool AutoFitFontSize(model::SegmentNode& record, const model::JobSettings& settings) {
     int largest = max_font_size(settings);
     const std::uint8_t saved = record.font_size;

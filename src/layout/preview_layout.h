@@ -64,6 +64,8 @@ struct PreviewSegment {
     bool double_line = false;
     char decoration = model::kDecorationNone;
     int fixed_width = 0;         // pixels; 0: the box is as wide as the text
+    int row = -1;                // the record's position in the job
+    bool overflows = false;      // the text is wider than the fixed length it prints in
     std::int64_t left = 0;       // cursor x where the segment begins
     std::int64_t repeat = 0;     // repetitions of the whole serial sequence
     std::int64_t rep_width = 0;  // cursor advance of one repetition
@@ -139,7 +141,7 @@ class PreviewLayout {
 
   private:
     void AddSegment(const model::SegmentNode& n, PreviewFont font, int fixed_width,
-                    TextMeasurer& measurer);
+                    TextMeasurer& measurer, PreviewSegment s);
     void AddRun(PreviewSegment& s, CopyRun run, TextMeasurer& measurer);
     TextExtent MeasureCopy(const PreviewSegment& s, int value, TextMeasurer& measurer) const;
 

@@ -59,6 +59,7 @@ struct Row {
     std::string text;  // GBK
     std::string text2 = {};
     bool checked = true;
+    bool auto_length = false;  // else the 20 mm a new row has
 };
 
 class CliTest : public ::testing::Test {
@@ -125,6 +126,7 @@ class CliTest : public ::testing::Test {
             editor::testing::Grid(f.editor).SetCellText(r, editor::COL_TEXT, rows[i].text);
             editor::testing::Grid(f.editor).SetCellText(r, editor::COL_TEXT2, rows[i].text2);
             editor::testing::Grid(f.editor).SetCheck(r, rows[i].checked);
+            editor::testing::Records(f.editor).at(r)->auto_length = rows[i].auto_length ? 1 : 0;
         }
         f.prompts.files.push_back(Path(name));
         f.editor.SaveProjectFile();
@@ -402,7 +404,7 @@ TEST_F(CliTest, ConvertWritesWhatTheWindowsCommandsWrite) {
 TEST_F(CliTest, PrintOnTheSimulatedPrinterCapturesEveryTransfer) {
     std::vector<Row> rows;
     for (int i = 0; i < 60; ++i) {
-        rows.push_back({std::string(40, static_cast<char>('A' + i % 26))});
+        rows.push_back({std::string(40, static_cast<char>('A' + i % 26)), {}, true, true});
     }
     const std::string in = Project("in.qvk", rows);
     const Result r = Cli({"print", in, "--printer", "sim:" + Path("capture"), "--repeat", "2"});
@@ -500,7 +502,7 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
 TEST_F(CliTest, RefusalsShowTheWindowsMessages) {
     const std::string in = Project("in.qvk", Sample());
     const std::string blank = Project("blank.qvk", {{""}, {""}});
-    std::vector<Row> many(600, Row{std::string(50, 'W')});
+    std::vector<Row> many(600, Row{std::string(50, 'W'), {}, true, true});
     const std::string large = Project("large.qvk", many);
     const std::string capture = "sim:" + Path("capture");
     std::ofstream(Path("kept.qvu")) << "kept";
@@ -625,6 +627,7 @@ TEST_F(CliTest, SpreadsheetsAreImportedAsTheWindowImportsThem) {
         f.prompts.files.push_back(Path("want.qvk"));
         f.editor.SaveProjectFile();
         f.prompts.files.push_back(Path("want.qvu"));
+        f.prompts.answers.push_back(true);  // the rows wider than their length go out as well
         f.editor.SaveUdiskFile();
 
         for (const std::string out : {"got.qvk", "got.qvu"}) {

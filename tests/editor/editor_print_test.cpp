@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor_access.h"
 #include "fake_ports.h"
 #include "printing/job_stream.h"
 
@@ -11,10 +12,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PrintTest : public ::testing::Test {
   protected:
-    // Rows with texts of the given lengths.
+    // Rows with texts of the given lengths, each as long as its text needs.
     static void Fill(EditorFixture& f, const std::vector<int>& lengths) {
         f.AddRows(static_cast<int>(lengths.size()) - 1);
         for (std::size_t i = 0; i < lengths.size(); ++i) {
+            testing::Records(f.editor).at(static_cast<int>(i))->auto_length = 1;
             testing::Grid(f.editor).SetCellText(
                 static_cast<int>(i), COL_TEXT,
                 std::string(static_cast<std::size_t>(lengths[i]), 'A'));

@@ -77,6 +77,11 @@ void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, i
     } else if (s.decoration == model::kDecorationUnderline && c.box_width > 0) {
         painter.drawLine(left, top + height, left + c.box_width - 1, top + height);
     }
+    if (s.overflows) {
+        painter.setPen(QPen(kPreviewOverflow, kPreviewOverflowPen));
+        painter.drawRect(QRect(left, top, c.box_width, height));
+        painter.setPen(QPen(Qt::black, 0));
+    }
     const int tick = near(c.tick_x() - origin_);
     painter.drawLine(tick, yc - layout::kPreviewTickHalf, tick, yc + layout::kPreviewTickHalf - 1);
 }
