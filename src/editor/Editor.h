@@ -117,8 +117,11 @@ class Editor {
     // Cell editing: may the editor open on this cell (nonzero: yes).
     int OnCanEditCell(int row, int column);
     // The cell editor ended with `text` (GBK) in the cell: the cell takes it and the commit runs;
-    // an edit ended by Enter moves on to the next cell when the commit is accepted.
+    // an edit ended by Enter moves on to the next cell when the commit is accepted, and a text it
+    // refuses opens in the editor again.
     int CommitCell(int row, int column, std::string_view text, bool ended_by_enter);
+    // Whether the last commit was refused (its message shown, the record kept).
+    bool last_commit_refused() const { return commit_refused_; }
     // The cell editor ended by Tab (or Shift+Tab, `backwards`): the commit runs, and when it is
     // accepted the editor opens on the next editable cell of 字段内容, 下行内容, 重复, going on to
     // the next row's 字段内容 (a row is added after the last, as Enter does) or back to the
@@ -368,6 +371,10 @@ class Editor {
     // back when the text is refused.
     int OnCellChanged(int row, int column, bool ended_by_enter,
                       const std::pair<std::string, std::string>& before);
+    // A typed commit; `keep_refused`: the user ended the editor with a key (Enter, Tab), and a
+    // text refused for its length opens in it again.
+    int CommitTyped(int row, int column, std::string_view text, bool ended_by_enter,
+                    bool keep_refused);
     // Whether the last commit was refused (its message shown, the record kept).
     bool commit_refused_ = false;
     // Whether the record's second line may be opened: a single-line record of a label at a font

@@ -29,6 +29,7 @@ class NullView : public EditorView {
     void CommitCellEditor() override {}
     void OpenCellEditor(int, int) override {}
     void ContinueCellEditor(int, int) override {}
+    void RetypeCellEditor(int, int, std::string_view) override {}
     // Dropped: nothing runs after a command here.
     void PostCall(std::function<void()>) override {}
     void ControlChanged(Control) override {}

@@ -19,7 +19,8 @@ constexpr std::string_view kSup = "\xAA\xF2";
 constexpr std::string_view kSub = "\xAA\xF3";
 constexpr std::string_view kSerial = "\xA1\xED";  // №
 // A text that does not fit its segment at any size.
-const std::string kTooWideMessage = "输入内容超长！";
+const std::string kTooWideMessage =
+    "输入内容超长！1号字时6毫米的段长也放不下，请缩短内容或加大段长。";
 
 std::string Gbk(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     return std::string(a) + std::string(b) + std::string(c);
@@ -74,7 +75,7 @@ TEST(MarksTest, AppendedAtTheEndOfTheTextCell) {
          "",
          1,
          0,
-         {"输入内容超长！"}},
+         {"输入内容超长！共51字节，每段最多50字节，请缩短。"}},
         {"50 bytes refuse it", fifty, "", COL_TEXT, {true}, fifty, "", 0, 0, {"本段内容超长！"}},
         {"marks counted on character boundaries",
          straddling,

@@ -322,7 +322,7 @@ TEST_F(HistoryTest, RefusalsLeaveNoStep) {
          {"输入内容含有无法打印的字符！"}},
         {"paste of an over-long value",
          [](EditorFixture& f) { f.editor.PasteText(std::string(51, 'x')); },
-         {"输入内容超长！"}},
+         {"输入内容超长！共51字节，每段最多50字节，请缩短。"}},
         {"row clicks", [](EditorFixture& f) { f.editor.OnRowClicked(0, COL_TEXT); }, {}},
         {"scope radio", [](EditorFixture& f) { f.editor.OnScopeChanged(true); }, {}},
         {"preview and print",

@@ -517,7 +517,8 @@ TEST_F(ImportTest, PasteASingleValueIntoTheTextCell) {
     EXPECT_EQ("W007", f.Cell(0, COL_TEXT));
     f.prompts.messages.clear();
     f.editor.PasteText(std::string(51, 'x'));
-    EXPECT_EQ((std::vector<std::string>{"输入内容超长！"}), f.prompts.Texts());
+    EXPECT_EQ((std::vector<std::string>{"输入内容超长！共51字节，每段最多50字节，请缩短。"}),
+              f.prompts.Texts());
     EXPECT_EQ((std::vector<std::string>{"W007|*4", "r2|*1"}), Rows(f));
 }
 

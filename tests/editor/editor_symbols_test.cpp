@@ -110,7 +110,8 @@ TEST(InsertSymbol, LimitIsOnTheTextBeforeAppending) {
     f.prompts.symbols.push_back(kEarth + kOmega);
     f.editor.InsertSymbol();
     EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT), text49);
-    EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(f.prompts.Texts(),
+              (std::vector<std::string>{"输入内容超长！共53字节，每段最多50字节，请缩短。"}));
     EXPECT_EQ(f.editor.Compile(layout::Form::Edit).overlong_count, 0);
 
     f.prompts.messages.clear();

@@ -140,6 +140,9 @@ class FakeView : public NullView {
     void CommitCellEditor() override { ++commits; }
     void OpenCellEditor(int row, int column) override { opened.push_back({row, column}); }
     void ContinueCellEditor(int row, int column) override { continued.push_back({row, column}); }
+    void RetypeCellEditor(int row, int column, std::string_view gbk_text) override {
+        retyped.push_back({row, column, std::string(gbk_text)});
+    }
     void PostCall(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void ControlChanged(Control c) override { changed.push_back(c); }
     void FocusControl(Control c) override { focused.push_back(c); }
@@ -170,6 +173,12 @@ class FakeView : public NullView {
     int commits = 0;
     std::vector<std::pair<int, int>> opened;
     std::vector<std::pair<int, int>> continued;  // editors opened to type on
+    struct Retyped {
+        int row, column;
+        std::string text;  // GBK
+        bool operator==(const Retyped&) const = default;
+    };
+    std::vector<Retyped> retyped;  // editors opened again on a refused text
     std::vector<std::function<void()>> posted;
     std::vector<Control> changed;
     std::vector<Control> focused;

@@ -386,6 +386,45 @@ class WindowTest : public QObject {
         QTest::keyClick(e, Qt::Key_Escape);
     }
 
+    // Typing past the limit shows it: the count in the editor's corner stops at 50/50, in red.
+    // Enter on a text too wide for the segment says why and leaves the text in the editor, to be
+    // shortened rather than typed again.
+    void fullEditorShowsItAndARefusedTextStaysInIt() {
+        w->ClickCell(0, COL_TEXT);
+        CellEditor* e = w->Editor();
+        QVERIFY(e->showsCount());
+        QCOMPARE(e->countText(), QStringLiteral("0/50"));
+        QVERIFY(!e->full());
+        Type(e, QString(62, QLatin1Char('a')));
+        QCOMPARE(e->text(), QString(50, QLatin1Char('a')));
+        QCOMPARE(e->countText(), QStringLiteral("50/50"));
+        QVERIFY(e->full());
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(w->prompts.Texts(),
+                 std::vector<std::string>(
+                     {"输入内容超长！1号字时20毫米的段长也放不下，请缩短内容或加大段长。"}));
+        QCOMPARE(w->Cell(0, COL_TEXT), QString());
+        e = w->Editor();
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->row(), 0);
+        QCOMPARE(e->column(), int(COL_TEXT));
+        QCOMPARE(e->text(), QString(50, QLatin1Char('a')));
+        QCOMPARE(e->cursorPosition(), 50);
+        QVERIFY(e->hasFocus());
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(e, Qt::Key_Backspace);
+        }
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(w->Cell(0, COL_TEXT), QString(10, QLatin1Char('a')));
+        QCOMPARE(w->prompts.Texts().size(), std::size_t{1});
+        // The second line counts the first, and the break once it holds anything.
+        w->ClickCell(0, COL_TEXT2);
+        QCOMPARE(w->Editor()->countText(), QStringLiteral("10/50"));
+        Type(w->Editor(), QStringLiteral("b"));
+        QCOMPARE(w->Editor()->countText(), QStringLiteral("12/50"));
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+    }
+
     void pastedTextWithoutGbkCodeIsRefusedAtCommit() {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("A1"));

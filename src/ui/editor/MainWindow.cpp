@@ -752,6 +752,13 @@ void MainWindow::ContinueCellEditor(int row, int column) {
     grid_->ContinueCellEditor(row, column);
 }
 
+void MainWindow::RetypeCellEditor(int row, int column, std::string_view gbk_text) {
+    if (CellEditor* edit = grid_->ContinueCellEditor(row, column)) {
+        edit->setText(FromGbk(gbk_text));
+        edit->end(false);
+    }
+}
+
 void MainWindow::PostCall(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);

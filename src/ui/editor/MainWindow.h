@@ -91,6 +91,7 @@ class MainWindow : public QDialog,
     void CommitCellEditor() override;
     void OpenCellEditor(int row, int column) override;
     void ContinueCellEditor(int row, int column) override;
+    void RetypeCellEditor(int row, int column, std::string_view gbk_text) override;
     void PostCall(std::function<void()> call) override;
     void ControlChanged(editor::Control control) override;
     void FocusControl(editor::Control control) override;
