@@ -321,7 +321,11 @@ class Editor {
                           const std::string& line2, int repeat);
     // A written row's record fitted as a typed one is: the font library's scaling, the automatic
     // font size of a fixed length, the measure.
-    void FitImported(model::SegmentNode& n);
+    void FitImported(model::SegmentNode& n) const;
+    // A record takes an imported marker's two lines as the written row's record does: the text,
+    // a two-line size, the fit.
+    void TakeImportedText(model::SegmentNode& n, std::string_view line1,
+                          std::string_view line2) const;
     // What the plan needs of the open job.
     importing::GridShape ImportGridShape() const;
     // Writes the plan's markers. `fallback_row` is the row fitted after a row whose markers were
@@ -347,7 +351,7 @@ class Editor {
     template <typename F>
     void ScopeWalk(F&& apply);
     // Refits the font size of a fixed-length segment whose size is automatic.
-    void Refit(model::SegmentNode& n);
+    void Refit(model::SegmentNode& n) const;
     // Applies `change` to `n`; when the text then no longer fits its segment, puts back the fields
     // `kept(n)` names (a std::tie of them) and answers false. Whatever else the change set stays.
     template <typename Kept, typename Change>

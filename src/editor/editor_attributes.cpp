@@ -25,7 +25,7 @@ void Editor::ScopeWalk(F&& apply) {
     }
 }
 
-void Editor::Refit(SegmentNode& n) {
+void Editor::Refit(SegmentNode& n) const {
     if (n.auto_length == 0 && n.auto_font == 1) {
         layout::AutoFitFontSize(n, settings_);
     }

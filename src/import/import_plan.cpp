@@ -131,6 +131,13 @@ std::string status_text(MarkerStatus status) {
     return {};
 }
 
+std::string marker_result_text(const PlannedMarker& marker) {
+    if (marker.status == MarkerStatus::Written && marker.too_wide) {
+        return text::gbk("超出段长");
+    }
+    return status_text(marker.status);
+}
+
 namespace {
 
 // One cell as a marker's text takes it.
@@ -502,6 +509,10 @@ class Planner {
                     m.line1 = t1.gbk;
                     m.line2 = t2.gbk;
                     ++plan_.written;
+                    if (grid_.too_wide && grid_.too_wide(existed ? target : 0, m.line1, m.line2)) {
+                        m.too_wide = true;
+                        ++plan_.too_wide;
+                    }
                     ++written;
                     if (plan_.first_grid_row == 0) {
                         plan_.first_grid_row = target;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ struct GridShape {
     bool new_row_enabled = true;
     int job_bytes = 0;  // the job's encoded size now (the stream's fixed part included)
     int max_rows = 0;   // the grid's limit (model::kMaxRows)
+    // Whether two lines written into 1-based grid row `row` (0: a row the import adds) would be
+    // wider than that row's segment once fitted; unset: none would.
+    std::function<bool(int row, std::string_view line1, std::string_view line2)> too_wide;
 };
 
 enum class MarkerStatus {
@@ -102,6 +106,9 @@ struct PlannedMarker {
     std::string shown1, shown2;  // UTF-8, as the dialog shows them, whatever the status
     int repeat = 1;              // 1..100
     MarkerStatus status = MarkerStatus::Written;
+    // Written, but wider than its segment even at the smallest size it may take: it prints
+    // clipped (超出段长).
+    bool too_wide = false;
 };
 
 enum class RowStatus {
@@ -145,6 +152,7 @@ struct ImportPlan {
     bool end_on_value = false;
 
     int written = 0, overlong = 0, unprintable = 0, past_last_row = 0;
+    int too_wide = 0;  // of the written markers
     bool job_full = false;
     // Grid rows written over or appended: 1-based, 0 when none; and the rows of the grid
     // before the import that stay below them (Overwrite) or above them (Append).
@@ -159,6 +167,12 @@ struct PlanError {
 
 // What the dialog and the command line show for a marker's status (GBK): 导入, 超长, ...
 std::string status_text(MarkerStatus status);
+// The same for one marker: a written one that prints clipped says 超出段长.
+std::string marker_result_text(const PlannedMarker& marker);
+// Whether the dialog shows the marker's line in red: not written, or written clipped.
+inline bool marker_needs_attention(const PlannedMarker& marker) {
+    return marker.status != MarkerStatus::Written || marker.too_wide;
+}
 
 // Every sheet row the plan leaves out of the grid, wholly or in part, one GBK line each with its
 // sheet row and why: rows above the first row, refused markers, skipped rows, where and why

@@ -172,6 +172,34 @@ class ImportDialogTest : public QObject {
                  QStringLiteral("Excel导入"));
     }
 
+    // Markers that would print clipped are imported but shown in red as 超出段长, and counted.
+    void markersWiderThanTheirSegmentAreRed() {
+        const QString path = Write(dir, "clipped.csv",
+                                   "L1-101,,\r\n0002,-K16:13,\r\nABCDEFGHIJKLM,,\r\n"
+                                   "N-PE,,2\r\n\xe0\xb8\x81,,\r\n");
+        w->prompts.shot_name = QStringLiteral("import-dialog-clipped.png");
+        QStringList results;
+        QList<bool> red;
+        w->prompts.script = [&](ImportDialog& dlg) {
+            QAbstractItemModel* m = dlg.resultView()->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                results << m->index(r, m->columnCount() - 1).data().toString();
+                const QVariant brush = m->index(r, 0).data(Qt::ForegroundRole);
+                red << (brush.isValid() && brush.value<QBrush>().color().red() > 150 &&
+                        brush.value<QBrush>().color().green() < 80);
+            }
+            QCOMPARE(dlg.totalsLabel()->text(),
+                     QStringLiteral("导入4段（其中超出段长2段），含无法打印的字符1段"));
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(results,
+                 QStringList({"导入", "超出段长", "超出段长", "导入", "含无法打印的字符"}));
+        QCOMPARE(red, QList<bool>({false, true, true, false, true}));
+        QCOMPARE(w->Rows(),
+                 QStringList({"L1-101//1", "0002/-K16:13/1", "ABCDEFGHIJKLM//1", "N-PE//2"}));
+    }
+
     // The list is on the first of two sheets while the second opens first; written over the
     // grid's first rows, the rows below stay, as the dialog says.
     void twoSheetWorkbookOverTheFirstRows() {

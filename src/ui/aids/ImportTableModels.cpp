@@ -132,9 +132,8 @@ QVariant ImportResultModel::headerData(int section, Qt::Orientation orientation,
 }
 
 QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int column, int role) {
-    const bool written = m.status == MarkerStatus::Written;
     if (role == Qt::ForegroundRole) {
-        return written ? QVariant() : QVariant(QBrush(kRefusedText));
+        return importing::marker_needs_attention(m) ? QVariant(QBrush(kRefusedText)) : QVariant();
     }
     if (role != Qt::DisplayRole) {
         return {};
@@ -151,7 +150,7 @@ QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int co
         case Repeat:
             return m.repeat;
         case Result:
-            return FromGbk(importing::status_text(m.status));
+            return FromGbk(importing::marker_result_text(m));
         default:
             return {};
     }
