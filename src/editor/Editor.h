@@ -155,6 +155,15 @@ class Editor {
 
     // File commands: 32775 save project, 32776 open, 32785 write the U-disk print file.
     void SaveProjectFile();
+    // Ctrl+S, and 是 to the unsaved-changes question: the job's project file written again
+    // without a chooser when the job was opened from or last saved to one; otherwise as
+    // SaveProjectFileAs.
+    void Save();
+    // 另存为: the save chooser, opening on the job's project file when it has one.
+    void SaveProjectFileAs();
+    // The file (UTF-8 path) the job was opened from or last saved to; empty for a new job.
+    const std::string& job_file() const { return job_file_; }
+    bool job_file_is_project() const { return job_file_is_project_; }
     void OpenFile();
     void SaveUdiskFile();
 
@@ -389,6 +398,11 @@ class Editor {
     void ApplyFileSettings(const files::ReadResult& file);
     // The save chooser, then the cell editor committed; nothing when the user cancels.
     std::optional<std::string> ChooseSaveTarget(const char* filter, const char* initial_name);
+    // Writes the job to the project file `path` (UTF-8); it is the job's file from then on.
+    void WriteProjectFile(const std::string& path);
+    void SetJobFile(const std::string& path, bool project);
+    std::string job_file_;
+    bool job_file_is_project_ = false;
     // Shows a failed write's message; answers whether the write succeeded.
     bool ReportWrite(const files::WriteResult& r);
     // After a save, U-disk write or print: the rows its compilation cut, once.

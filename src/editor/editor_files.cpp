@@ -74,15 +74,44 @@ bool Editor::ReportWrite(const files::WriteResult& r) {
 
 void Editor::SaveProjectFile() {
     const auto chosen = ChooseSaveTarget("QVK(*.qvk)|*.qvk|", "QVark.qvk");
-    if (!chosen) {
+    if (chosen) {
+        WriteProjectFile(files::project_file_path(*chosen));
+    }
+}
+
+void Editor::SaveProjectFileAs() {
+    const std::string initial = job_file_is_project_ ? job_file_ : std::string("QVark.qvk");
+    const auto chosen = ChooseSaveTarget("QVK(*.qvk)|*.qvk|", initial.c_str());
+    if (chosen) {
+        WriteProjectFile(files::project_file_path(*chosen));
+    }
+}
+
+void Editor::Save() {
+    if (!job_file_is_project_) {
+        SaveProjectFileAs();
         return;
     }
-    const std::string path = files::project_file_path(*chosen);
+    last_outcome_ = Outcome::Done;
+    view_.CommitCellEditor();
+    WriteProjectFile(job_file_);
+}
+
+void Editor::WriteProjectFile(const std::string& path) {
     const layout::CompiledJob job = Compile(layout::Form::Edit);
     if (ReportWrite(files::save_project_file(path, job))) {
+        SetJobFile(path, true);
         MarkSaved();
     }
     ReportCutRows(job);
+}
+
+void Editor::SetJobFile(const std::string& path, bool project) {
+    if (path != job_file_ || project != job_file_is_project_) {
+        job_file_ = path;
+        job_file_is_project_ = project;
+        view_.JobFileChanged(job_file_);
+    }
 }
 
 void Editor::SaveUdiskFile() {
@@ -232,6 +261,8 @@ void Editor::OpenFile() {
     }
     MakeRowCurrent(0);
     if (replace) {
+        // The job is the file's now; only a project file takes Ctrl+S's writes.
+        SetJobFile(*chosen, file.kind == files::FileKind::Project);
         MarkSaved();
     }
 }

@@ -35,6 +35,7 @@ class NullView : public EditorView {
     void ControlChanged(Control) override {}
     void FocusControl(Control) override {}
     void JobModifiedChanged(bool) override {}
+    void JobFileChanged(std::string_view) override {}
     void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
     void ShowSegments(const layout::CompiledJob&) override {}

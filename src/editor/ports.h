@@ -100,6 +100,8 @@ class EditorView {
     virtual void FocusControl(Control control) = 0;
     // The job started (true) or stopped differing from the last project file opened or saved.
     virtual void JobModifiedChanged(bool modified) = 0;
+    // The job's file changed (UTF-8 path; empty: a new job with none).
+    virtual void JobFileChanged(std::string_view utf8_path) = 0;
     // A short note that needs no answer (where a file was written), shown for a few seconds
     // without a message box.
     virtual void ShowNote(std::string_view text) = 0;

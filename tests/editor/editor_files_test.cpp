@@ -70,6 +70,65 @@ TEST_F(FilesTest, SaveCancelledOrRefused) {
     EXPECT_EQ(f.editor.last_outcome(), Outcome::FileError);
 }
 
+// Ctrl+S writes the job's own project file again once it has one (opened or saved); the
+// button always asks, 另存为 asks starting from that file, and a U-disk file or a new job has
+// none to write.
+TEST_F(FilesTest, CtrlSWritesTheJobsProjectFile) {
+    EditorFixture f;
+    const std::string a = (dir / "Jobs" / "配电柜A.qvk").string();
+    const std::string b = Save(f, "配电柜B.qvk");
+    EXPECT_EQ(f.editor.job_file(), b);
+    EXPECT_EQ(f.view.job_file, b);
+
+    // No chooser: the same file takes the change.
+    f.TypeRows({"L1"});
+    ASSERT_TRUE(f.editor.IsModified());
+    f.prompts.choosers.clear();
+    f.editor.Save();
+    EXPECT_TRUE(f.prompts.choosers.empty());
+    EXPECT_FALSE(f.editor.IsModified());
+    EXPECT_EQ(Read(b).size(), 19u + 66u + 2u);
+
+    // 另存为 opens on it and moves the job to the new file; the button asks from QVark.qvk.
+    f.prompts.files.push_back(a);
+    f.editor.SaveProjectFileAs();
+    ASSERT_EQ(f.prompts.choosers.size(), 1u);
+    EXPECT_EQ(f.prompts.choosers[0].initial_name, b);
+    EXPECT_EQ(f.editor.job_file(), a);
+    f.prompts.files.push_back(std::nullopt);
+    f.editor.SaveProjectFile();
+    EXPECT_EQ(f.prompts.choosers.back().initial_name, "QVark.qvk");
+    EXPECT_EQ(f.editor.job_file(), a);
+
+    // Opened in replace mode, a project is the job's file; a U-disk file is named but not
+    // written to, so Ctrl+S asks.
+    EditorFixture g;
+    g.prompts.files.push_back(b);
+    g.editor.OpenFile();
+    EXPECT_EQ(g.view.job_file, b);
+    g.TypeRows({"L2"});
+    g.editor.Save();
+    EXPECT_EQ(g.prompts.choosers.size(), 1u);  // the open's only
+    EXPECT_FALSE(g.editor.IsModified());
+    const std::string qvu = (dir / "Jobs" / "stick.qvu").string();
+    g.prompts.files.push_back(qvu);
+    g.editor.SaveUdiskFile();
+    g.prompts.answers.push_back(true);
+    g.prompts.files.push_back(qvu);
+    g.editor.OpenFile();
+    EXPECT_EQ(g.view.job_file, qvu);
+    EXPECT_FALSE(g.editor.job_file_is_project());
+    g.prompts.files.push_back(std::nullopt);
+    g.editor.Save();
+    EXPECT_EQ(g.prompts.choosers.back().initial_name, "QVark.qvk");
+    EXPECT_EQ(g.editor.last_outcome(), Outcome::Cancelled);
+
+    // 新建 has no file.
+    g.editor.NewJob();
+    EXPECT_EQ(g.view.job_file, "");
+    EXPECT_FALSE(g.prompts.unexpected);
+}
+
 TEST_F(FilesTest, ProjectRoundTripReplacesTheJob) {
     EditorFixture f;
     f.TypeRows({"L1", "端子X（2）", "A\xee\x80\x80"});  // the last holds symbol AA A1

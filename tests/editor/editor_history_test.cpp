@@ -415,14 +415,25 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_TRUE(editor.ConfirmClose());
     EXPECT_FALSE(view.modified);
 
-    // A save into a folder that does not exist fails and keeps the window.
+    // From then on 是 writes that project file again, without a chooser.
     Type(0, "XY");
     prompts.three_way = {Answer::Yes};
-    prompts.files = {(dir_ / "no-such-folder" / "job.qvk").string()};
+    EXPECT_TRUE(editor.ConfirmClose());
+    EXPECT_FALSE(view.modified);
+    EXPECT_FALSE(prompts.unexpected);
+
+    // A save that fails keeps the window: the project file's place is taken by a folder.
+    Type(0, "XZ");
+    fs::remove(project);
+    fs::create_directory(project);
+    prompts.three_way = {Answer::Yes};
     EXPECT_FALSE(editor.ConfirmClose());
     EXPECT_TRUE(view.modified);
+    fs::remove(project);
     editor.Undo();
     EXPECT_FALSE(view.modified);
+    editor.Save();
+    ASSERT_EQ(editor.last_outcome(), Outcome::Done);
 
     // A preview recompiles but changes nothing; a new row differs; 否 closes without saving.
     editor.OnPreview();

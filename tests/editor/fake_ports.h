@@ -147,6 +147,7 @@ class FakeView : public NullView {
     void ControlChanged(Control c) override { changed.push_back(c); }
     void FocusControl(Control c) override { focused.push_back(c); }
     void JobModifiedChanged(bool m) override { modified = m; }
+    void JobFileChanged(std::string_view path) override { job_file = std::string(path); }
     void ShowNote(std::string_view text) override { notes.emplace_back(text); }
     std::vector<std::string> notes;  // GBK
     void SetPreviewHeight(double mm) override { preview_heights.push_back(mm); }
@@ -173,6 +174,7 @@ class FakeView : public NullView {
     int commits = 0;
     std::vector<std::pair<int, int>> opened;
     std::vector<std::pair<int, int>> continued;  // editors opened to type on
+    std::string job_file;                        // the last file the window was told of
     struct Retyped {
         int row, column;
         std::string text;  // GBK

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -864,6 +865,32 @@ class WindowTest : public QObject {
         QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(shown(), QStringList({"A1"}));
         QVERIFY(w->window->summaryLine()->text().startsWith(QStringLiteral("共1段")));
+    }
+
+    // The title names the job's file with "*" while it differs; Ctrl+S writes that file again
+    // without a chooser, even from an open cell editor; Ctrl+Shift+S asks where.
+    void titleNamesTheJobsFileAndCtrlSWritesIt() {
+        QTemporaryDir dir;
+        QCOMPARE(w->window->windowTitle(), QStringLiteral("QvprtTest[*]"));
+        const QString path = dir.filePath(QStringLiteral("配电柜B.qvk"));
+        w->prompts.files.push_back(path.toStdString());
+        QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{1});
+        QCOMPARE(w->window->windowTitle(), QStringLiteral("配电柜B.qvk[*] - QvprtTest"));
+        QVERIFY(!w->window->isWindowModified());
+
+        w->ClickCell(0, COL_TEXT);
+        Type(w->Editor(), QStringLiteral("W1"));
+        QTest::keyClick(w->Editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{1});
+        QVERIFY(!w->window->isWindowModified());
+        QCOMPARE(QFileInfo(path).size(), qint64(19 + 66 + 2));
+
+        w->prompts.files.push_back(std::nullopt);
+        QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{2});
+        QCOMPARE(QString::fromStdString(w->prompts.choosers[1].initial_name), path);
+        QVERIFY(!w->prompts.unexpected);
     }
 
     // The other keys of the grid and the window: Shift+Tab goes back a cell, Ctrl+P prints,

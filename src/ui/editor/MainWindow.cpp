@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,6 +42,9 @@ namespace qvprt::ui {
 using editor::Control;
 
 namespace {
+
+// 另存为, beside Ctrl+S.
+const QKeySequence kSaveAsKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
 
 // Template 102 is laid out in dialog units of 1.5 pixels; the toolbar band is taller than the room
 // the template leaves above the first group, so everything below it moves down by the difference.
@@ -232,8 +236,7 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     status_window_ = std::make_unique<StatusWindow>();
 
     setObjectName(QStringLiteral("MainWindow"));
-    // The "*" shows while the job differs from the last file opened, saved or written.
-    setWindowTitle(QStringLiteral("QvprtTest[*]"));
+    JobFileChanged({});
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -265,10 +268,17 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     for (const auto& [id, keys] : command_keys) {
         QAction* a = command(id);
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        if (id == ID_FILE_SAVE) {
+            // Ctrl+S writes the job's own project file again; the button always asks where.
+            connect(shortcut, &QShortcut::activated, this, [this] { editor_->Save(); });
+        } else {
+            connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        }
         a->setToolTip(
             QStringLiteral("%1 (%2)").arg(a->text(), keys.toString(QKeySequence::NativeText)));
     }
+    auto* save_as = new QShortcut(kSaveAsKeys, this);
+    connect(save_as, &QShortcut::activated, this, [this] { editor_->SaveProjectFileAs(); });
     auto* new_job = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(new_job, &QShortcut::activated, this, [this] { editor_->NewJob(); });
 
@@ -626,12 +636,21 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* new_job = menu.addAction(QStringLiteral("新建(&N)"));
     new_job->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction* save = menu.addAction(QStringLiteral("保存(&S)"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* save_as = menu.addAction(QStringLiteral("另存为(&V)..."));
+    save_as->setShortcut(kSaveAsKeys);
+    menu.addSeparator();
     QAction* about = menu.addAction(QStringLiteral("关于 QvprtTest(&A)..."));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == about) {
         ShowAbout();
     } else if (chosen == new_job) {
         editor_->NewJob();
+    } else if (chosen == save) {
+        editor_->Save();
+    } else if (chosen == save_as) {
+        editor_->SaveProjectFileAs();
     }
 }
 
@@ -776,6 +795,13 @@ void MainWindow::ShowNote(std::string_view text) {
 
 void MainWindow::JobModifiedChanged(bool modified) {
     setWindowModified(modified);
+}
+
+void MainWindow::JobFileChanged(std::string_view utf8_path) {
+    // The "*" shows while the job differs from the last file opened, saved or written.
+    const QString name = QFileInfo(QString::fromStdString(std::string(utf8_path))).fileName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("QvprtTest[*]")
+                                  : name + QStringLiteral("[*] - QvprtTest"));
 }
 
 void MainWindow::FocusControl(Control id) {

@@ -96,6 +96,7 @@ class MainWindow : public QDialog,
     void ControlChanged(editor::Control control) override;
     void FocusControl(editor::Control control) override;
     void JobModifiedChanged(bool modified) override;
+    void JobFileChanged(std::string_view utf8_path) override;
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
     void ShowSegments(const layout::CompiledJob& job) override;

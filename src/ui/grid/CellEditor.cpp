@@ -107,11 +107,13 @@ bool CellEditor::event(QEvent* e) {
             e->ignore();
             return true;
         }
-        // The window's file and print commands (Ctrl+O, S, P, N) stay the window's: a save
-        // commits this editor first.
-        const bool window_command = k->modifiers() == Qt::ControlModifier &&
-                                    (k->key() == Qt::Key_O || k->key() == Qt::Key_S ||
-                                     k->key() == Qt::Key_P || k->key() == Qt::Key_N);
+        // The window's file and print commands (Ctrl+O, S, P, N, Ctrl+Shift+S) stay the
+        // window's: a save commits this editor first.
+        const bool window_command =
+            (k->modifiers() == Qt::ControlModifier &&
+             (k->key() == Qt::Key_O || k->key() == Qt::Key_S || k->key() == Qt::Key_P ||
+              k->key() == Qt::Key_N)) ||
+            (k->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && k->key() == Qt::Key_S);
         if (!window_command &&
             (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
              k->key() == Qt::Key_Escape || k->key() == Qt::Key_Delete ||
