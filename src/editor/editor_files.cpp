@@ -210,6 +210,17 @@ void Editor::OpenFile() {
     if (segments_.size() > 1 || (!segments_.empty() && segments_.head()->text_length != 0)) {
         replace = prompts_.AskYesNo(text::gbk("是否删除当前内容？"), text::gbk("提示"));
     }
+    // Replacing unsaved work loses it, and the undo history with it once the window closes:
+    // the same question as closing, before the file is read (a save may write that very file).
+    if (replace && IsModified()) {
+        if (!ConfirmClose()) {
+            if (last_outcome_ == Outcome::Done) {
+                last_outcome_ = Outcome::Cancelled;
+            }
+            return;
+        }
+        last_outcome_ = Outcome::Done;
+    }
     // The file is read whole before anything of the open job changes.
     files::ReadResult file = files::read_job_file(*chosen, settings_);
     if (!file.ok()) {

@@ -142,11 +142,14 @@ TEST_F(FilesTest, ProjectRoundTripReplacesTheJob) {
     const std::string path = Save(f, "job.qvk");
 
     EditorFixture g;
-    testing::Grid(g.editor).SetCellText(0, COL_TEXT,
-                                        "old");  // one empty record: replaced without asking
+    // One empty record: replaced without "是否删除当前内容？"; the cell's text not yet committed
+    // is unsaved work all the same, and 否 drops it.
+    testing::Grid(g.editor).SetCellText(0, COL_TEXT, "old");
+    g.prompts.three_way.push_back(Answer::No);
     g.prompts.files.push_back(path);
     g.editor.OpenFile();
-    EXPECT_TRUE(g.prompts.questions.empty());
+    ASSERT_EQ(g.prompts.questions.size(), 1u);
+    EXPECT_EQ(g.prompts.questions[0].text, "当前内容尚未保存，是否保存？");
     EXPECT_TRUE(g.prompts.messages.empty());
     EXPECT_EQ(g.editor.last_outcome(), Outcome::Done);
     ASSERT_EQ(g.editor.grid().GetItemCount(), 3);
@@ -192,6 +195,61 @@ TEST_F(FilesTest, OpenAsksAndAppendsOnNo) {
     EXPECT_EQ(text::gbk_to_utf8(f.prompts.choosers.back().filter),
               "QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
     EXPECT_EQ(f.prompts.choosers.back().default_extension, "qvu");
+}
+
+// 是 to "是否删除当前内容？" over unsaved work asks first what closing asks: 是 saves it (to its
+// own project file), 否 drops it, 取消 keeps the job and reads nothing. An append loses nothing.
+TEST_F(FilesTest, OpenOverUnsavedWorkAsksToSaveItFirst) {
+    using testing::Shown;
+    struct Case {
+        const char* name;
+        bool replace;
+        std::optional<Answer> unsaved;  // none: not asked
+        std::vector<std::string> want_rows;
+        std::string want_saved_first_row;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"是 saves, then opens", true, Answer::Yes, {"B1"}, "A2", Outcome::Done},
+        {"否 drops the work", true, Answer::No, {"B1"}, "A1", Outcome::Done},
+        {"取消 keeps it", true, Answer::Cancel, {"A2"}, "A1", Outcome::Cancelled},
+        {"an append asks nothing more", false, std::nullopt, {"A2", "B1"}, "A1", Outcome::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture other;
+        other.TypeRows({"B1"});
+        const std::string b = Save(other, "b.qvk");
+        EditorFixture f;
+        f.TypeRows({"A1"});
+        const std::string a = Save(f, "a.qvk");
+        f.editor.OnRowClicked(0, COL_TEXT);
+        f.editor.CommitCell(0, COL_TEXT, "A2", false);
+        ASSERT_TRUE(f.editor.IsModified());
+
+        f.prompts.answers.push_back(c.replace);
+        if (c.unsaved) {
+            f.prompts.three_way.push_back(*c.unsaved);
+        }
+        f.prompts.files.push_back(b);
+        f.editor.OpenFile();
+        EXPECT_FALSE(f.prompts.unexpected);
+        ASSERT_EQ(f.prompts.questions.size(), c.unsaved ? 2u : 1u);
+        if (c.unsaved) {
+            EXPECT_EQ(f.prompts.questions[1],
+                      (Shown{"当前内容尚未保存，是否保存？", "QvprtTest", MessageIcon::Question}));
+        }
+        std::vector<std::string> rows;
+        for (int r = 0; r < f.editor.grid().GetItemCount(); ++r) {
+            rows.push_back(f.Cell(r, COL_TEXT));
+        }
+        EXPECT_EQ(rows, c.want_rows);
+        EXPECT_EQ(f.editor.last_outcome(), c.outcome);
+        EditorFixture check;
+        check.prompts.files.push_back(a);
+        check.editor.OpenFile();
+        EXPECT_EQ(check.Cell(0, COL_TEXT), c.want_saved_first_row);
+    }
 }
 
 TEST_F(FilesTest, ABadFileChangesNothing) {

@@ -174,6 +174,7 @@ TEST_F(HistoryTest, EveryCommandUndoesAndRedoesAsOneStep) {
         {"open, replacing", "打开文件",
          [](EditorFixture& f) {
              f.prompts.answers = {true};
+             f.prompts.three_way = {Answer::No};  // the typed row is dropped
              f.prompts.files = {Project()};
              f.editor.OpenFile();
          }},
@@ -446,6 +447,7 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     // not: it cannot give the job back whole, so closing must still ask; a note says where it went.
     // An append does not either.
     prompts.answers = {true};
+    prompts.three_way = {Answer::No};
     prompts.files = {project};
     editor.OpenFile();
     ASSERT_EQ(editor.last_outcome(), Outcome::Done);
@@ -459,6 +461,7 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_EQ(text::gbk_to_utf8(view.notes[0]), "已写入U盘文件：" + (dir_ / "job.qvu").string());
     EXPECT_EQ(prompts.messages.size(), messages);  // no box to close
     prompts.answers = {true};
+    prompts.three_way = {Answer::No};  // the unsaved work is dropped for the file
     prompts.files = {project};
     editor.OpenFile();
     EXPECT_FALSE(view.modified);
