@@ -76,7 +76,7 @@ void Editor::OnSetLength() {
     if (value < model::kMinLengthMm || value > model::kMaxLengthMm) {
         ShowMessage(
             text::Format("输入段长值应在(%d-%d)之间!", model::kMinLengthMm, model::kMaxLengthMm),
-            "Prompt");
+            "提示");
         length_edit_value_ = model::kDefaultLengthMm;
         WriteEdits();
         return;

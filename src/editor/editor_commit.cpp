@@ -99,7 +99,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             char buf[128];
             std::snprintf(buf, sizeof buf, "重复次数应在[%d-%d]之间，设置无效！", model::kMinRepeat,
                           model::kMaxRepeat);
-            ShowMessage(buf, "Prompt");
+            ShowMessage(buf, "提示");
             grid_.SetCellText(row, COL_REPEAT, AttributeCell(*n, COL_REPEAT));
             return 0;
         }

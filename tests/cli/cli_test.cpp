@@ -521,7 +521,7 @@ TEST_F(CliTest, RefusalsShowTheWindowsMessages) {
          {"提示: 重复次数应在[1-100]之间！"}},
         {{"print", in, "--printer", capture, "--length", "151"},
          0,
-         {"Prompt: 输入段长值应在(6-150)之间!"}},
+         {"提示: 输入段长值应在(6-150)之间!"}},
         {{"print", blank, "--printer", capture}, 4, {"提示: 没有选择（或录入）打印内容！"}},
         {{"print", large, "--printer", capture}, 4, {"QvprtTest: 已经超出最大打印量！"}},
         // Nothing to print: no U-disk file is made, and one of that name stays as it was.

@@ -80,7 +80,7 @@ TEST_F(AttributesTest, SetLengthRange) {
         } else {
             ASSERT_EQ(f.prompts.messages.size(), 1u) << c.text;
             EXPECT_EQ(f.prompts.messages[0].text, "输入段长值应在(6-150)之间!");
-            EXPECT_EQ(f.prompts.messages[0].caption, "Prompt");
+            EXPECT_EQ(f.prompts.messages[0].caption, "提示");
             EXPECT_EQ(f.editor.controls().length_edit_text, "20");
             EXPECT_EQ(f.editor.segments().head()->length_dots, 240);
         }

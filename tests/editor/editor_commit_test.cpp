@@ -45,7 +45,7 @@ TEST_F(CommitTest, RepeatCell) {
         if (!c.accepted) {
             ASSERT_EQ(f.prompts.messages.size(), 1u);
             EXPECT_EQ(f.prompts.messages[0], (testing::Shown{"重复次数应在[1-100]之间，设置无效！",
-                                                             "Prompt", MessageIcon::None}));
+                                                             "提示", MessageIcon::None}));
             EXPECT_EQ(f.Cell(0, COL_REPEAT), "7");
         }
     }
