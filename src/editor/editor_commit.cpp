@@ -227,6 +227,33 @@ bool Editor::CommitCommandText(int row, int column,
     return false;
 }
 
+std::pair<int, int> Editor::TabCell(bool backwards) const {
+    constexpr int kOrder[] = {COL_TEXT, COL_TEXT2, COL_REPEAT};
+    constexpr int kCells = static_cast<int>(std::size(kOrder));
+    int row = grid_.GetCurrentRowOfGrid();
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        row = current_row_;
+    }
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        return {-1, COL_TEXT};
+    }
+    const int column = grid_.GetCurrentColumn();
+    int index = 0;
+    if (const auto at = std::find(std::begin(kOrder), std::end(kOrder), column);
+        at != std::end(kOrder)) {
+        index = row * kCells + static_cast<int>(at - kOrder) + (backwards ? -1 : 1);
+    } else if (column < COL_TEXT) {
+        // Left of the typed cells: Tab goes to the row's first, Shift+Tab to the row above's last.
+        index = row * kCells + (backwards ? -1 : 0);
+    } else {
+        index = row * kCells + (backwards ? kCells - 1 : kCells);
+    }
+    if (index < 0 || index >= grid_.GetItemCount() * kCells) {
+        return {-1, COL_TEXT};
+    }
+    return {index / kCells, kOrder[index % kCells]};
+}
+
 std::pair<int, int> Editor::CellToEdit() const {
     int row = grid_.GetCurrentRowOfGrid();
     if (row < 0 || row >= grid_.GetItemCount()) {

@@ -529,15 +529,19 @@ class WindowTest : public QObject {
         const QColor focused = w->grid()->viewport()->grab().toImage().pixelColor(in_row);
         struct Step {
             Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
             int focus;  // control id
         };
-        const Step steps[] = {{Qt::Key_Tab, int(Control::Material)},
-                              {Qt::Key_Backtab, IDC_GRID},
-                              {Qt::Key_Backtab, int(Control::ExternalFont)},
-                              {Qt::Key_Tab, IDC_GRID},
-                              {Qt::Key_Tab, int(Control::Material)}};
+        // Ctrl+Tab leaves the grid; Tab comes back into it from the control before it.
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+        const Step steps[] = {{Qt::Key_Tab, ctrl, int(Control::Material)},
+                              {Qt::Key_Backtab, Qt::ShiftModifier, IDC_GRID},
+                              {Qt::Key_Backtab, ctrl_shift, int(Control::ExternalFont)},
+                              {Qt::Key_Tab, Qt::NoModifier, IDC_GRID},
+                              {Qt::Key_Tab, ctrl, int(Control::Material)}};
         for (const Step& s : steps) {
-            QTest::keyClick(QApplication::focusWidget(), s.key);
+            QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
             QCOMPARE(QApplication::focusWidget(), w->window->control(s.focus));
         }
         const QColor elsewhere = w->grid()->viewport()->grab().toImage().pixelColor(in_row);
@@ -550,11 +554,67 @@ class WindowTest : public QObject {
         QSet<QWidget*> seen;
         for (int i = 0; i < 40 && !seen.contains(QApplication::focusWidget()); ++i) {
             seen.insert(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, Qt::Key_Tab, at == w->grid() ? ctrl : Qt::NoModifier);
         }
         QCOMPARE(QApplication::focusWidget(), w->window->control(int(Control::Material)));
         QVERIFY(seen.contains(w->grid()));
         QCOMPARE(seen.size(), 21);
+    }
+
+    // At start-up the keys go to the grid, on row 1's 字段内容; Tab and Shift+Tab move between
+    // the typed cells with or without an editor, after Escape and after a refused commit too; the
+    // current cell is outlined in 2 px on the selected row's colour as on the others.
+    void startsInTheGridAndTabMovesBetweenCells() {
+        testing::Window fresh;
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        const editor::SegmentGrid& g = fresh.editor().grid();
+        QCOMPARE(g.GetCurrentColumn(), int(COL_TEXT));
+        QTest::keyClick(fresh.grid(), Qt::Key_W);
+        QVERIFY(fresh.Editor() != nullptr);
+        QCOMPARE(fresh.Editor()->row(), 0);
+        QCOMPARE(fresh.Editor()->column(), int(COL_TEXT));
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+
+        fresh.window->command(ID_ADD_ROW)->trigger();
+        fresh.ClickCell(0, COL_TEXT);
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        const std::pair<int, int> walk[] = {{0, COL_TEXT2}, {0, COL_REPEAT}, {1, COL_TEXT},
+                                            {1, COL_TEXT2}, {1, COL_REPEAT}, {1, COL_REPEAT}};
+        for (const auto& [row, column] : walk) {
+            QTest::keyClick(fresh.grid(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+            QCOMPARE(g.GetCurrentRowOfGrid(), row);
+            QCOMPARE(g.GetCurrentColumn(), column);
+            QCOMPARE(fresh.editor().current_row(), row);
+        }
+        QTest::keyClick(fresh.grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g.GetCurrentColumn(), int(COL_TEXT2));
+        QVERIFY(fresh.Editor() == nullptr);
+
+        // The outline: the current cell's edge is dark, the next cell's edge is the row's colour.
+        const QImage img = fresh.grid()->viewport()->grab().toImage();
+        const QRect cell = fresh.CellRect(1, COL_TEXT2);
+        const QRect other = fresh.CellRect(1, COL_TEXT);
+        QCOMPARE(fresh.grid()->CurrentCellRect(), cell);
+        for (const int inset : {0, 1}) {
+            QVERIFY(qGray(img.pixel(cell.left() + inset, cell.center().y())) < 60);
+            QVERIFY(qGray(img.pixel(cell.center().x(), cell.top() + inset)) < 60);
+        }
+        QVERIFY(qGray(img.pixel(other.left() + 1, other.center().y())) > 60);
+
+        // A refused commit keeps its editor; Escape ends it and Tab still stays in the grid.
+        QTest::keyClick(fresh.grid(), Qt::Key_W);
+        QVERIFY(fresh.Editor() != nullptr);
+        Type(fresh.Editor(), QString(19, QLatin1Char('W')));
+        QTest::keyClick(fresh.Editor(), Qt::Key_Return);
+        QCOMPARE(fresh.prompts.Texts().size(), std::size_t{1});
+        QVERIFY(fresh.Editor() != nullptr);
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+        QTest::keyClick(fresh.grid(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        QCOMPARE(g.GetCurrentColumn(), int(COL_REPEAT));
     }
 
     // Length and repeat take digits only; the copies edit answers a non-number itself.

@@ -258,6 +258,9 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     setMinimumSize(least);
     editor_->Initialize();
     layout_ready_ = true;
+    // Keys typed at once go into the grid, on the first row's text cell.
+    editor_->OnGridCursor(0, editor::COL_TEXT);
+    grid_->setFocus(Qt::OtherFocusReason);
 
     // The shortcuts every desktop program has, shown in the buttons' tooltips.
     const std::pair<int, QKeySequence> command_keys[] = {
@@ -890,6 +893,10 @@ void MainWindow::GridCellCommitted(int row, int column, const std::string& gbk, 
 
 std::pair<int, int> MainWindow::GridCellToEdit() {
     return editor_->CellToEdit();
+}
+
+std::pair<int, int> MainWindow::GridTabCell(bool backwards) {
+    return editor_->TabCell(backwards);
 }
 
 void MainWindow::GridClearCell() {

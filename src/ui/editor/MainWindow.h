@@ -115,6 +115,7 @@ class MainWindow : public QDialog,
     void GridCursorMoved(int row, int column) override;
     void GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) override;
     std::pair<int, int> GridCellToEdit() override;
+    std::pair<int, int> GridTabCell(bool backwards) override;
     void GridClearCell() override;
     void GridAddRow() override;
     QString GridCopyText() override;

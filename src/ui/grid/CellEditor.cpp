@@ -87,9 +87,17 @@ bool CellEditor::event(QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-            end_ = back ? EditEnd::BackTab : EditEnd::Tab;
-            grid_->setFocus(Qt::OtherFocusReason);
+            // Ctrl+Tab commits as a click elsewhere does and leaves the grid.
+            const bool leave = (k->modifiers() & Qt::ControlModifier) != 0;
+            if (!leave) {
+                end_ = back ? EditEnd::BackTab : EditEnd::Tab;
+            }
+            SegmentGridView* grid = grid_;
+            grid->setFocus(Qt::OtherFocusReason);
             EndEdit();
+            if (leave) {
+                grid->LeaveGrid(back);
+            }
             return true;
         }
     }
