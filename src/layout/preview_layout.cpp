@@ -244,6 +244,14 @@ void PreviewLayout::Build(const CompiledJob& job, int dpi, TextMeasurer& measure
     content_width_ = cursor_ + kPreviewEndMargin;
 }
 
+int PreviewLayout::RowAt(std::int64_t x) const {
+    // Segments lie left to right without overlapping: the first whose right end passes x.
+    const auto it =
+        std::upper_bound(segments_.begin(), segments_.end(), x,
+                         [](std::int64_t v, const PreviewSegment& s) { return v < s.right(); });
+    return it != segments_.end() && it->left <= x ? it->row : -1;
+}
+
 void PreviewLayout::MoveMarker(int row) {
     markers_.clear();
     if (row >= 0 && static_cast<std::size_t>(row) < record_left_.size()) {

@@ -131,6 +131,10 @@ class PreviewLayout {
     const std::vector<PreviewSegment>& segments() const { return segments_; }
     const std::vector<CopyRun>& runs() const { return runs_; }
 
+    // The job's row (its record's position) of the segment whose copies take picture x, -1 where
+    // none does.
+    int RowAt(std::int64_t x) const;
+
     // Every copy whose room, from the cursor before it to its tick, meets [x0, x1), left to right.
     template <typename Visit>
     void ForEachCopy(std::int64_t x0, std::int64_t x1, Visit&& visit) const;

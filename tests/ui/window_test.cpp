@@ -1030,6 +1030,21 @@ class WindowTest : public QObject {
         QCOMPARE(l.markers().size(), std::size_t{1});
         QVERIFY(l.markers()[0] > first);
         QCOMPARE(l.markers()[0], l.segments()[2].left);
+
+        // A click on a segment in the strip makes its row current; one beyond the last, nothing.
+        PreviewPicture* picture = w->window->previewWindow()->picture();
+        const int y = picture->height() / 2;
+        for (const int row : {1, 0, 2}) {
+            const layout::PreviewSegment& s = l.segments()[static_cast<std::size_t>(row)];
+            const int x = int((s.left + s.right()) / 2 - picture->origin());
+            QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QCOMPARE(w->editor().current_row(), row);
+            QCOMPARE(l.markers()[0], s.left);
+            QCOMPARE(w->grid()->currentIndex().row(), row);
+        }
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(l.segments()[2].right() - picture->origin()) + 30, y));
+        QCOMPARE(w->editor().current_row(), 2);
     }
 
     void printSendsTheJobAndReportsInTheStatusWindow() {

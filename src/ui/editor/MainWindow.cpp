@@ -31,6 +31,7 @@
 #include "ui/grid/CellEditor.h"
 #include "ui/grid/FilteredEdit.h"
 #include "ui/grid/GridModel.h"
+#include "ui/preview/PreviewPicture.h"
 #include "ui/preview/PreviewStrip.h"
 #include "ui/preview/StatusWindow.h"
 #include "ui/qt_text.h"
@@ -477,6 +478,11 @@ void MainWindow::BuildControls() {
     bottom_strip_->setGeometry(UnitRect(4, 402, 541, 45));
     controls_[IDC_BOTTOM_STRIP] = bottom_strip_;
     preview_window_ = new PreviewStrip(this);
+    // A click on a segment in the strip makes its row current, as a click on the row does.
+    connect(preview_window_->picture(), &PreviewPicture::segmentClicked, this, [this](int row) {
+        editor_->OnGridCursor(row, editor_->grid().GetCurrentColumn());
+        GridRowClicked(row, editor_->grid().GetCurrentColumn());
+    });
     preview_window_->setObjectName(QStringLiteral("157"));
     preview_window_->Reposition(bottom_strip_->geometry());
     preview_window_->raise();

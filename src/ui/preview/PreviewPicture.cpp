@@ -1,10 +1,12 @@
 #include "ui/preview/PreviewPicture.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
 
+#include "compat/qt_gui.h"
 #include "model/coded_values.h"
 
 namespace qvprt::ui {
@@ -50,6 +52,17 @@ std::int64_t PreviewPicture::pictureWidth() const {
 void PreviewPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     Paint(painter, event->rect(), size());
+}
+
+void PreviewPicture::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int row = layout_.RowAt(origin_ + event_position(*event).toPoint().x());
+    if (row >= 0) {
+        emit segmentClicked(row);
+    }
 }
 
 void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {

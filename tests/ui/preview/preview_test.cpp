@@ -204,7 +204,8 @@ class PreviewTest : public QObject {
             h.Row(r, "ROW-LONG-TEXT");
         }
         h.Preview();
-        const std::int64_t w = h.Layout().content_width();
+        // The right end puts the picture's end at the window's right edge.
+        const std::int64_t w = h.Layout().content_width() - 800;
         QScrollBar* bar = h.strip.scrollBar();
         QCOMPARE(bar->maximum(), int(w));
         QCOMPARE(bar->pageStep(), 80);
@@ -232,6 +233,14 @@ class PreviewTest : public QObject {
         bar->setSliderPosition(333);
         bar->triggerAction(QAbstractSlider::SliderMove);
         QCOMPARE(h.strip.picture()->origin(), std::int64_t{333});
+
+        // At the right end the last segment is in view, its tick drawn.
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QImage img = h.Picture();
+        const auto copies = h.Copies();
+        const std::int64_t tick = copies.back().tick_x() - h.strip.picture()->origin();
+        QVERIFY(tick > 0 && tick < 800);
+        QCOMPARE(img.pixel(int(tick), CentreLine(60, 6.5)), kBlack);
     }
 
     // A long job previewed and scrolled to its end, then cut to two rows: the strip shows them
@@ -287,7 +296,7 @@ class PreviewTest : public QObject {
         const std::int64_t w = h.Layout().content_width();
         const std::int64_t m = h.Layout().mark_x();
         QCOMPARE(h.strip.picture()->pictureWidth(), w);
-        QCOMPARE(h.strip.scroll().maximum(), w);
+        QCOMPARE(h.strip.scroll().maximum(), w - 800);
         QCOMPARE(h.strip.scroll().position(), m);
         QCOMPARE(h.strip.picture()->origin(), m);
         QCOMPARE(h.Layout().markers()[0] - h.strip.picture()->origin(), std::int64_t{20});
