@@ -248,6 +248,21 @@ TEST_F(RowsTest, HeaderClickTogglesEveryRow) {
     EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
 }
 
+// The box shows the rows: all ticked, none, or some; a click on a box that shows none ticks
+// every row, whatever the last click left.
+TEST_F(RowsTest, HeaderBoxShowsTheRowsTicks) {
+    AddRows(1);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckTicked);
+    editor.SetRowCheck(0, false);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckSome);
+    editor.SetRowCheck(1, false);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckClear);
+    editor.OnCheckColumnClick(COL_CHECK);
+    EXPECT_TRUE(editor.grid().GetCheck(0) && editor.grid().GetCheck(1));
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckTicked);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_TEXT), kHeaderCheckNone);
+}
+
 TEST_F(RowsTest, MakeRowCurrentOutOfRange) {
     AddRows(1);
     editor.MakeRowCurrent(5);
