@@ -45,7 +45,7 @@ TEST_F(RowsTest, StartUpShowsOneCheckedCurrentRow) {
     EXPECT_EQ(Cell(0, COL_CURRENT), "★");
     EXPECT_EQ(Cell(0, COL_NUMBER), "1");
     EXPECT_EQ(Cell(0, COL_REPEAT), "1");
-    EXPECT_EQ(Cell(0, COL_FONTSIZE), "0");
+    EXPECT_EQ(Cell(0, COL_FONTSIZE), "自动");
     EXPECT_EQ(Cell(0, COL_DECORATION), "无修饰");
     EXPECT_EQ(Cell(0, COL_DIRECTION), "横向打印");
     EXPECT_EQ(Cell(0, COL_SCALE), "100%");
@@ -182,7 +182,7 @@ TEST_F(RowsTest, RowClickShowsTheRecordInTheBoxesOnly) {
     // The defaults stay: the next row still gets the default font size.
     editor.AddRow();
     EXPECT_EQ(editor.current_segment()->font_size, 0);
-    EXPECT_EQ(Cell(2, COL_FONTSIZE), "0");
+    EXPECT_EQ(Cell(2, COL_FONTSIZE), "自动");
     // Out-of-range rows are ignored.
     EXPECT_EQ(editor.OnRowClicked(3, 3), 0);
     EXPECT_EQ(editor.OnRowClicked(-1, 3), 0);

@@ -733,7 +733,11 @@ class WindowTest : public QObject {
         AddRows(2);
         w->ClickCell(1, COL_NUMBER);
         Pick(Control::FontSize, 2);  // scope: this row and those below
-        QCOMPARE(Column(COL_FONTSIZE), QStringList({"0", "2", "2"}));
+        QCOMPARE(Column(COL_FONTSIZE), QStringList({"自动", "2", "2"}));
+        // A typed row with the automatic size shows the size it was given.
+        w->editor().OnRowClicked(0, COL_TEXT);
+        w->editor().CommitCell(0, COL_TEXT, "ABC", false);
+        QCOMPARE(Column(COL_FONTSIZE), QStringList({"6", "2", "2"}));
         QTest::mouseClick(w->window->control(static_cast<int>(Control::CurrentOnly)),
                           Qt::LeftButton);
         QVERIFY(w->editor().controls().current_only);
