@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 
 #include "editor/editor_access.h"
@@ -206,8 +208,15 @@ class ScreenshotTest : public QObject {
         QTimer::singleShot(200, [&buttons] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
-            dialog->resize(640, 420);
             QApplication::processEvents();
+            // Folders are 文件夹 and the date column shows whole dates.
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(view != nullptr);
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+            const QModelIndex first = view->model()->index(0, 2, view->rootIndex());
+            QCOMPARE(first.data().toString(), QStringLiteral("文件夹"));
+            const QString date = view->model()->index(0, 3, view->rootIndex()).data().toString();
+            QVERIFY(view->header()->sectionSize(3) > view->fontMetrics().horizontalAdvance(date));
             QVERIFY(dialog->grab().toImage().save(
                 testing::build_path(QStringLiteral("qvprt-open-dialog.png"))));
             for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
