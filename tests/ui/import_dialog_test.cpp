@@ -220,7 +220,8 @@ class ImportDialogTest : public QObject {
             {{"xl/workbook.xml",
               "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
                   "officeDocument/2006/relationships\"><bookViews><workbookView activeTab=\"1\"/>"
-                  "</bookViews><sheets><sheet name=\"1号柜\" sheetId=\"1\" r:id=\"rId1\"/>"
+                  "</bookViews><sheets><sheet name=\"1号柜 stats by transaction\" sheetId=\"1\" "
+                  "r:id=\"rId1\"/>"
                   "<sheet name=\"2号柜\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
              {"xl/_rels/workbook.xml.rels",
               "<Relationships xmlns=\"" + ns +
@@ -241,6 +242,11 @@ class ImportDialogTest : public QObject {
         w->prompts.script = [](ImportDialog& dlg) {
             QCOMPARE(dlg.sheetBox()->count(), 2);
             QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("2号柜"));
+            // The box is as wide as its longest name.
+            const QString longest = QStringLiteral("1号柜 stats by transaction");
+            QCOMPARE(dlg.sheetBox()->itemText(0), longest);
+            QVERIFY(dlg.sheetBox()->width() >
+                    dlg.sheetBox()->fontMetrics().horizontalAdvance(longest) + 20);
             QVERIFY(dlg.modeButton(ImportMode::Overwrite)->isChecked());
             Pick(dlg.sheetBox(), 0);
             SetTemplate(dlg, 0, 1, QString());
