@@ -39,6 +39,11 @@ void CliPrompts::ShowMessage(std::string_view text, std::string_view caption, ed
 
 bool CliPrompts::AskYesNo(std::string_view text, std::string_view caption) {
     std::fprintf(err_, "%s\n", message_line(text, caption).c_str());
+    // Segments that overflow their length: a script's output goes on as after the window's 是,
+    // the question above standing as its warning.
+    if (text.find(text::gbk("段内容超出段长")) != std::string_view::npos) {
+        return true;
+    }
     return text == text::gbk("是否删除当前内容？");
 }
 

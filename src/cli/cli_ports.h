@@ -33,7 +33,8 @@ class CliPrompts final : public editor::NullPrompts {
     void ShowMessage(std::string_view text, std::string_view caption,
                      editor::MessageIcon icon) override;
     // Prints the question and answers Yes only to "是否删除当前内容？" (the open command's
-    // replace mode); every other question is answered No, which leaves the job as it is.
+    // replace mode) and to the question about segments wider than their length (the output
+    // goes on, warned); every other question is answered No, which leaves the job as it is.
     bool AskYesNo(std::string_view text, std::string_view caption) override;
     // Nothing is kept between runs, so an unsaved job is left as it is.
     editor::Answer AskYesNoCancel(std::string_view text, std::string_view caption) override;

@@ -218,6 +218,7 @@ void Editor::NewJob() {
     if (const auto height = PreviewHeightMm(settings_)) {
         view_.SetPreviewHeight(*height);
     }
+    SetJobFile({}, false);
     MarkSaved();
 }
 

@@ -117,8 +117,11 @@ class Editor {
     // Cell editing: may the editor open on this cell (nonzero: yes).
     int OnCanEditCell(int row, int column);
     // The cell editor ended with `text` (GBK) in the cell: the cell takes it and the commit runs;
-    // an edit ended by Enter moves on to the next cell when the commit is accepted.
+    // an edit ended by Enter moves on to the next cell when the commit is accepted, and a text it
+    // refuses opens in the editor again.
     int CommitCell(int row, int column, std::string_view text, bool ended_by_enter);
+    // Whether the last commit was refused (its message shown, the record kept).
+    bool last_commit_refused() const { return commit_refused_; }
     // The cell editor ended by Tab (or Shift+Tab, `backwards`): the commit runs, and when it is
     // accepted the editor opens on the next editable cell of 字段内容, 下行内容, 重复, going on to
     // the next row's 字段内容 (a row is added after the last, as Enter does) or back to the
@@ -127,6 +130,10 @@ class Editor {
     // Keys on the grid while no cell editor is open. F2 or Enter: the cell to open, the current
     // cell or, when its column takes no editor, the row's 字段内容 (-1 row: none).
     std::pair<int, int> CellToEdit() const;
+    // Tab (Shift+Tab: `backwards`) on the grid while no cell editor is open: the next typed cell
+    // (字段内容, 下行内容, 重复, then the next row's) from the grid's current cell, as a
+    // spreadsheet moves; -1 row past either end.
+    std::pair<int, int> TabCell(bool backwards) const;
     // Delete: the current text cell (字段内容, or 下行内容 when the user is in it) emptied through
     // the commit.
     void ClearCurrentTextCell();
@@ -152,6 +159,15 @@ class Editor {
 
     // File commands: 32775 save project, 32776 open, 32785 write the U-disk print file.
     void SaveProjectFile();
+    // Ctrl+S, and 是 to the unsaved-changes question: the job's project file written again
+    // without a chooser when the job was opened from or last saved to one; otherwise as
+    // SaveProjectFileAs.
+    void Save();
+    // 另存为: the save chooser, opening on the job's project file when it has one.
+    void SaveProjectFileAs();
+    // The file (UTF-8 path) the job was opened from or last saved to; empty for a new job.
+    const std::string& job_file() const { return job_file_; }
+    bool job_file_is_project() const { return job_file_is_project_; }
     void OpenFile();
     void SaveUdiskFile();
 
@@ -186,6 +202,11 @@ class Editor {
     // Whether a print in parts waits for its next part.
     bool printing_in_parts() const { return print_run_.has_value(); }
     bool timer_pending() const { return timer_pending_; }
+    // The rows (0-based) whose printable segment in `job` is wider than its fixed length.
+    static std::vector<int> OverflowingRows(const layout::CompiledJob& job);
+    // Before a compiled job goes out: when segments of it overflow, asks whether to go on; 否
+    // makes the first of them current and answers false (the outcome is Cancelled).
+    bool ConfirmOverflow(const layout::CompiledJob& job);
     // 32782 "打印预览": compiles in the edit form and shows the job in the preview strip. From
     // then on the strip is laid out again after every command that changes the job.
     void OnPreview();
@@ -322,7 +343,11 @@ class Editor {
                           const std::string& line2, int repeat);
     // A written row's record fitted as a typed one is: the font library's scaling, the automatic
     // font size of a fixed length, the measure.
-    void FitImported(model::SegmentNode& n);
+    void FitImported(model::SegmentNode& n) const;
+    // A record takes an imported marker's two lines as the written row's record does: the text,
+    // a two-line size, the fit.
+    void TakeImportedText(model::SegmentNode& n, std::string_view line1,
+                          std::string_view line2) const;
     // What the plan needs of the open job.
     importing::GridShape ImportGridShape() const;
     // Writes the plan's markers. `fallback_row` is the row fitted after a row whose markers were
@@ -351,7 +376,7 @@ class Editor {
     template <typename F>
     void ScopeWalk(F&& apply);
     // Refits the font size of a fixed-length segment whose size is automatic.
-    void Refit(model::SegmentNode& n);
+    void Refit(model::SegmentNode& n) const;
     // Applies `change` to `n`; when the text then no longer fits its segment, puts back the fields
     // `kept(n)` names (a std::tie of them) and answers false. Whatever else the change set stays.
     template <typename Kept, typename Change>
@@ -365,15 +390,20 @@ class Editor {
         kept(n) = before;
         return false;
     }
-    // Row `row`'s record takes the text its two cells hold, as a commit stores it, for a command
-    // that wrote the cells without the commit.
-    void StoreRowText(int row);
+    // A command wrote into a text cell of the current row: the row is fitted, measured and
+    // checked as a typed commit is. A refused text leaves the cells as `before` (the two text
+    // cells); answers whether the text was taken.
+    bool CommitCommandText(int row, int column, const std::pair<std::string, std::string>& before);
     void SetFontLibrary(bool external);
     void AppendScriptMark(bool superscript);
     // The commit of the text a cell now holds; `before` is what the two text cells held, put
     // back when the text is refused.
     int OnCellChanged(int row, int column, bool ended_by_enter,
                       const std::pair<std::string, std::string>& before);
+    // A typed commit; `keep_refused`: the user ended the editor with a key (Enter, Tab), and a
+    // text refused for its length opens in it again.
+    int CommitTyped(int row, int column, std::string_view text, bool ended_by_enter,
+                    bool keep_refused);
     // Whether the last commit was refused (its message shown, the record kept).
     bool commit_refused_ = false;
     // Whether the record's second line may be opened: a single-line record of a label at a font
@@ -384,6 +414,11 @@ class Editor {
     void ApplyFileSettings(const files::ReadResult& file);
     // The save chooser, then the cell editor committed; nothing when the user cancels.
     std::optional<std::string> ChooseSaveTarget(const char* filter, const char* initial_name);
+    // Writes the job to the project file `path` (UTF-8); it is the job's file from then on.
+    void WriteProjectFile(const std::string& path);
+    void SetJobFile(const std::string& path, bool project);
+    std::string job_file_;
+    bool job_file_is_project_ = false;
     // Shows a failed write's message; answers whether the write succeeded.
     bool ReportWrite(const files::WriteResult& r);
     // After a save, U-disk write or print: the rows its compilation cut, once.

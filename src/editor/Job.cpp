@@ -54,8 +54,12 @@ std::string AttributeCell(const model::SegmentNode& record, int column) {
         case COL_REPEAT:
             return std::to_string(record.repeat);
         case COL_FONTSIZE:
-            // What the size box shows for the row: an automatic size is its first entry.
-            return std::to_string(record.auto_font != 0 ? 0 : record.font_size);
+            // The size the row prints at; an automatic size not yet chosen (no text fitted) says
+            // so.
+            if (record.auto_font != 0 && record.font_size == 0) {
+                return text::gbk("自动");
+            }
+            return std::to_string(record.font_size);
         case COL_DECORATION:
             return DecorationText(record.decoration);
         case COL_DIRECTION:

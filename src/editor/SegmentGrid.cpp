@@ -37,6 +37,7 @@ bool SegmentGrid::DeleteItem(int row) {
     versions_.erase(versions_.begin() + row);
     if (listener_) {
         listener_->EndRemoveRows();
+        listener_->HeaderCheckStateChanged(COL_CHECK);
     }
     return true;
 }
@@ -94,6 +95,9 @@ bool SegmentGrid::SetCheck(int row, bool checked) {
         c = checked;
         versions_[static_cast<std::size_t>(row)] = next_version_++;
         CellChanged(row, COL_CHECK);
+        if (listener_) {
+            listener_->HeaderCheckStateChanged(COL_CHECK);
+        }
     }
     return true;
 }
@@ -121,6 +125,20 @@ int SegmentGrid::GetHeaderCheckState(int column) const {
         return -1;
     }
     return header_states_[static_cast<std::size_t>(column)];
+}
+
+int SegmentGrid::HeaderCheckShown(int column) const {
+    const int stored = GetHeaderCheckState(column);
+    if (column != COL_CHECK || (stored != kHeaderCheckClear && stored != kHeaderCheckTicked)) {
+        return stored;
+    }
+    const auto ticked =
+        std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.checked; });
+    if (ticked == 0) {
+        return kHeaderCheckClear;
+    }
+    return ticked == static_cast<std::ptrdiff_t>(rows_.size()) ? kHeaderCheckTicked
+                                                               : kHeaderCheckSome;
 }
 
 void SegmentGrid::CellChanged(int row, int column) {

@@ -29,6 +29,8 @@ inline constexpr int kGridColumns = 10;
 inline constexpr int kHeaderCheckNone = 0;
 inline constexpr int kHeaderCheckClear = 1;
 inline constexpr int kHeaderCheckTicked = 2;
+// Shown only: some rows ticked, some not.
+inline constexpr int kHeaderCheckSome = 3;
 
 // Structural changes come in begin/end pairs around the change, as Qt's item models need them;
 // cell and check box changes may be gathered into one rectangle by a batch.
@@ -85,6 +87,9 @@ class SegmentGrid {
     int SetHeaderCheckState(int column, int state);
     // The stored state, or -1 for a column out of range.
     int GetHeaderCheckState(int column) const;
+    // What the header's box shows: for the check column (when it has a box) ticked while every row
+    // is, clear while none is, kHeaderCheckSome between; for the others the stored state.
+    int HeaderCheckShown(int column) const;
 
     // Gathers cell and check box changes into one notification until the outermost batch ends.
     class Batch {

@@ -1,5 +1,6 @@
 // The editing aids that write marks into a text cell: superscript, subscript and serial numbers.
 #include "editor/Editor.h"
+#include "layout/measure.h"
 #include "layout/segment_text.h"
 
 namespace qvprt::editor {
@@ -92,6 +93,9 @@ void Editor::OnSerialNumbers() {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
+    const SegmentNode kept = *current_segment_;
+    const std::pair<std::string, std::string> before{grid_.GetItemText(row, COL_TEXT),
+                                                     grid_.GetItemText(row, COL_TEXT2)};
     SegmentNode* edited = &EditCurrent();
     edited->serial_start = chosen->start;
     edited->serial_end = chosen->end;
@@ -100,13 +104,23 @@ void Editor::OnSerialNumbers() {
     edited->serial_upper = chosen->upper;
     edited->serial_lower = chosen->lower;
     edited->has_serial = (chosen->natural | chosen->padded | chosen->upper | chosen->lower) != 0;
-    const bool marked =
-        layout::count_marks(grid_.GetItemText(row, COL_TEXT), model::MARK_SERIAL).count > 0 ||
-        layout::count_marks(grid_.GetItemText(row, COL_TEXT2), model::MARK_SERIAL).count > 0;
+    const bool marked = layout::count_marks(before.first, model::MARK_SERIAL).count > 0 ||
+                        layout::count_marks(before.second, model::MARK_SERIAL).count > 0;
     if (!marked) {
         cell += model::MARK_SERIAL;
         grid_.SetCellText(row, column, cell);
-        StoreRowText(row);
+    }
+    // A wider range widens the row as much as a longer text: it is fitted as a typed one.
+    if (!CommitCommandText(row, column, before)) {
+        SegmentNode& back = EditCurrent();
+        back.serial_start = kept.serial_start;
+        back.serial_end = kept.serial_end;
+        back.serial_natural = kept.serial_natural;
+        back.serial_padded = kept.serial_padded;
+        back.serial_upper = kept.serial_upper;
+        back.serial_lower = kept.serial_lower;
+        back.has_serial = kept.has_serial;
+        layout::MeasureSegment(back, settings_);
     }
 }
 

@@ -25,7 +25,7 @@ void Editor::ScopeWalk(F&& apply) {
     }
 }
 
-void Editor::Refit(SegmentNode& n) {
+void Editor::Refit(SegmentNode& n) const {
     if (n.auto_length == 0 && n.auto_font == 1) {
         layout::AutoFitFontSize(n, settings_);
     }
@@ -76,7 +76,7 @@ void Editor::OnSetLength() {
     if (value < model::kMinLengthMm || value > model::kMaxLengthMm) {
         ShowMessage(
             text::Format("输入段长值应在(%d-%d)之间!", model::kMinLengthMm, model::kMaxLengthMm),
-            "Prompt");
+            "提示");
         length_edit_value_ = model::kDefaultLengthMm;
         WriteEdits();
         return;

@@ -27,6 +27,22 @@ long LeadingInteger(const std::string& s) {
     return std::strtol(s.c_str(), nullptr, 10);
 }
 
+// Why a text was refused, so that the user knows what to shorten or change.
+std::string TooManyBytesMessage(std::size_t bytes) {
+    return text::Format("输入内容超长！共%d字节，每段最多%d字节，请缩短。", static_cast<int>(bytes),
+                        model::kMaxTextBytes);
+}
+std::string TooWideMessage(const SegmentNode& n) {
+    const int mm = (n.feed_dots + model::dots_per_mm / 2) / model::dots_per_mm;
+    if (n.auto_font != 0) {
+        return text::Format("输入内容超长！1号字时%d毫米的段长也放不下，请缩短内容或加大段长。",
+                            mm);
+    }
+    return text::Format(
+        "输入内容超长！%d号字时%d毫米的段长放不下，请缩短内容、改小字号或加大段长。",
+        static_cast<int>(n.font_size), mm);
+}
+
 }  // namespace
 
 bool Editor::CanEditSecondLine(const SegmentNode& n) const {
@@ -46,13 +62,27 @@ int Editor::OnCanEditCell(int /*row*/, int column) {
 }
 
 int Editor::CommitCell(int row, int column, std::string_view text, bool ended_by_enter) {
+    return CommitTyped(row, column, text, ended_by_enter, ended_by_enter);
+}
+
+int Editor::CommitTyped(int row, int column, std::string_view text, bool ended_by_enter,
+                        bool keep_refused) {
     const Step step(*this, "输入");
     std::pair<std::string, std::string> before{grid_.GetItemText(row, COL_TEXT),
                                                grid_.GetItemText(row, COL_TEXT2)};
     if (grid_.SetCellText(row, column, text) == 0) {
         return 0;
     }
-    return OnCellChanged(row, column, ended_by_enter, before);
+    const std::string typed = model::join_lines(column == COL_TEXT ? text : before.first,
+                                                column == COL_TEXT2 ? text : before.second);
+    const int answer = OnCellChanged(row, column, ended_by_enter, before);
+    // A text refused for its length (the record kept the old one) goes back into the editor, so
+    // the user shortens it rather than typing it again.
+    if (commit_refused_ && keep_refused && column != COL_REPEAT && current_segment_ != nullptr &&
+        model::record_text(*current_segment_) != typed) {
+        view_.RetypeCellEditor(row, column, text);
+    }
+    return answer;
 }
 
 // A refused commit answers 0 before the Enter is looked at: the edit does not move on.
@@ -69,7 +99,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             char buf[128];
             std::snprintf(buf, sizeof buf, "重复次数应在[%d-%d]之间，设置无效！", model::kMinRepeat,
                           model::kMaxRepeat);
-            ShowMessage(buf, "Prompt");
+            ShowMessage(buf, "提示");
             grid_.SetCellText(row, COL_REPEAT, AttributeCell(*n, COL_REPEAT));
             return 0;
         }
@@ -78,7 +108,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
         const std::string s =
             model::join_lines(grid_.GetItemText(row, COL_TEXT), grid_.GetItemText(row, COL_TEXT2));
         if (!model::fit_text(s).fits()) {
-            ShowMessage("输入内容超长！", "提示");
+            ShowMessage(TooManyBytesMessage(s.size()), "提示");
             return 0;
         }
         // The counters are taken from the text being stored, not left from the previous text: a
@@ -92,7 +122,10 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
             // The cells as they were: the record's text is only a measure of them.
             grid_.SetCellText(current_row_, COL_TEXT, before.first);
             grid_.SetCellText(current_row_, COL_TEXT2, before.second);
-            ShowMessage("输入内容超长！", "提示");
+            // Measured with the refused text: the size and length it did not fit.
+            SegmentNode tried = *current_segment_;
+            model::set_text(tried, s);
+            ShowMessage(TooWideMessage(tried), "提示");
             return 0;
         }
     }
@@ -133,7 +166,7 @@ int Editor::OnCellChanged(int row, int column, bool ended_by_enter,
 
 void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool backwards) {
     const Step step(*this, "输入");
-    CommitCell(row, column, text, false);
+    CommitTyped(row, column, text, false, true);
     if (commit_refused_) {
         return;  // the user stays with the text the commit refused, as after Enter
     }
@@ -173,11 +206,48 @@ void Editor::CommitCellAndTab(int row, int column, std::string_view text, bool b
     }
 }
 
-void Editor::StoreRowText(int row) {
-    if (row >= 0 && row < grid_.GetItemCount()) {
-        model::set_text(job_.Edit(row), model::join_lines(grid_.GetItemText(row, COL_TEXT),
-                                                          grid_.GetItemText(row, COL_TEXT2)));
+bool Editor::CommitCommandText(int row, int column,
+                               const std::pair<std::string, std::string>& before) {
+    OnCellChanged(row, column, false, before);
+    if (!commit_refused_) {
+        return true;
     }
+    // No editor holds the refused text for the user to shorten: the cells show what the record
+    // holds, unless the refusal kept the new text (a full job).
+    if (current_segment_ != nullptr && model::record_text(*current_segment_) !=
+                                           model::join_lines(grid_.GetItemText(row, COL_TEXT),
+                                                             grid_.GetItemText(row, COL_TEXT2))) {
+        grid_.SetCellText(row, COL_TEXT, before.first);
+        grid_.SetCellText(row, COL_TEXT2, before.second);
+    }
+    return false;
+}
+
+std::pair<int, int> Editor::TabCell(bool backwards) const {
+    constexpr int kOrder[] = {COL_TEXT, COL_TEXT2, COL_REPEAT};
+    constexpr int kCells = static_cast<int>(std::size(kOrder));
+    int row = grid_.GetCurrentRowOfGrid();
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        row = current_row_;
+    }
+    if (row < 0 || row >= grid_.GetItemCount()) {
+        return {-1, COL_TEXT};
+    }
+    const int column = grid_.GetCurrentColumn();
+    int index = 0;
+    if (const auto at = std::find(std::begin(kOrder), std::end(kOrder), column);
+        at != std::end(kOrder)) {
+        index = row * kCells + static_cast<int>(at - kOrder) + (backwards ? -1 : 1);
+    } else if (column < COL_TEXT) {
+        // Left of the typed cells: Tab goes to the row's first, Shift+Tab to the row above's last.
+        index = row * kCells + (backwards ? -1 : 0);
+    } else {
+        index = row * kCells + (backwards ? kCells - 1 : kCells);
+    }
+    if (index < 0 || index >= grid_.GetItemCount() * kCells) {
+        return {-1, COL_TEXT};
+    }
+    return {index / kCells, kOrder[index % kCells]};
 }
 
 std::pair<int, int> Editor::CellToEdit() const {

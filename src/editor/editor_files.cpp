@@ -74,15 +74,44 @@ bool Editor::ReportWrite(const files::WriteResult& r) {
 
 void Editor::SaveProjectFile() {
     const auto chosen = ChooseSaveTarget("QVK(*.qvk)|*.qvk|", "QVark.qvk");
-    if (!chosen) {
+    if (chosen) {
+        WriteProjectFile(files::project_file_path(*chosen));
+    }
+}
+
+void Editor::SaveProjectFileAs() {
+    const std::string initial = job_file_is_project_ ? job_file_ : std::string("QVark.qvk");
+    const auto chosen = ChooseSaveTarget("QVK(*.qvk)|*.qvk|", initial.c_str());
+    if (chosen) {
+        WriteProjectFile(files::project_file_path(*chosen));
+    }
+}
+
+void Editor::Save() {
+    if (!job_file_is_project_) {
+        SaveProjectFileAs();
         return;
     }
-    const std::string path = files::project_file_path(*chosen);
+    last_outcome_ = Outcome::Done;
+    view_.CommitCellEditor();
+    WriteProjectFile(job_file_);
+}
+
+void Editor::WriteProjectFile(const std::string& path) {
     const layout::CompiledJob job = Compile(layout::Form::Edit);
     if (ReportWrite(files::save_project_file(path, job))) {
+        SetJobFile(path, true);
         MarkSaved();
     }
     ReportCutRows(job.cut_count);
+}
+
+void Editor::SetJobFile(const std::string& path, bool project) {
+    if (path != job_file_ || project != job_file_is_project_) {
+        job_file_ = path;
+        job_file_is_project_ = project;
+        view_.JobFileChanged(job_file_);
+    }
 }
 
 void Editor::SaveUdiskFile() {
@@ -92,6 +121,9 @@ void Editor::SaveUdiskFile() {
     }
     const std::string path = files::udisk_file_path(*chosen);
     const layout::CompiledJob job = Compile(layout::Form::Printer);
+    if (!ConfirmOverflow(job)) {
+        return;
+    }
     const std::vector<std::uint8_t> bytes = printing::encode_udisk_file(job);
     if (bytes.empty()) {
         // Nothing to print: a file of that name keeps what it holds, and none is made.
@@ -178,6 +210,17 @@ void Editor::OpenFile() {
     if (segments_.size() > 1 || (!segments_.empty() && segments_.head()->text_length != 0)) {
         replace = prompts_.AskYesNo(text::gbk("是否删除当前内容？"), text::gbk("提示"));
     }
+    // Replacing unsaved work loses it, and the undo history with it once the window closes:
+    // the same question as closing, before the file is read (a save may write that very file).
+    if (replace && IsModified()) {
+        if (!ConfirmClose()) {
+            if (last_outcome_ == Outcome::Done) {
+                last_outcome_ = Outcome::Cancelled;
+            }
+            return;
+        }
+        last_outcome_ = Outcome::Done;
+    }
     // The file is read whole before anything of the open job changes.
     files::ReadResult file = files::read_job_file(*chosen, settings_);
     if (!file.ok()) {
@@ -229,6 +272,8 @@ void Editor::OpenFile() {
     }
     MakeRowCurrent(0);
     if (replace) {
+        // The job is the file's now; only a project file takes Ctrl+S's writes.
+        SetJobFile(*chosen, file.kind == files::FileKind::Project);
         MarkSaved();
     }
 }

@@ -139,7 +139,7 @@ bool Editor::ConfirmClose() {
     switch (prompts_.AskYesNoCancel(text::gbk("当前内容尚未保存，是否保存？"),
                                     std::string(kAppTitle))) {
         case Answer::Yes:
-            SaveProjectFile();
+            Save();
             return last_outcome_ == Outcome::Done;
         case Answer::No:
             return true;

@@ -1,6 +1,8 @@
 // 32783 "Excel导入" and paste from a spreadsheet: rows of cells written into the grid and its
 // records. The file is read and its rows chosen before the first row changes.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "files/file_messages.h"
@@ -45,6 +47,11 @@ void Editor::WriteImportedRow(SegmentNode& n, int index, const std::string& line
     grid_.SetCellText(index, COL_TEXT, line1);
     grid_.SetCellText(index, COL_TEXT2, line2);
     model::set_repeat(n, repeat);
+    TakeImportedText(n, line1, line2);
+}
+
+void Editor::TakeImportedText(SegmentNode& n, std::string_view line1,
+                              std::string_view line2) const {
     // The plan never gives more than a record holds.
     model::set_text(n, model::join_lines(line1, line2));
     if (!line2.empty()) {
@@ -55,7 +62,7 @@ void Editor::WriteImportedRow(SegmentNode& n, int index, const std::string& line
     FitImported(n);
 }
 
-void Editor::FitImported(SegmentNode& n) {
+void Editor::FitImported(SegmentNode& n) const {
     n.char_scale = controls_.external_font ? model::kExternalFontScale : 0;
     Refit(n);
     layout::MeasureSegment(n, settings_);
@@ -70,6 +77,21 @@ importing::GridShape Editor::ImportGridShape() const {
     // A row the import adds is ticked, as every new row is.
     g.new_row_enabled = true;
     g.max_rows = model::kMaxRows;
+    // The plan asks row by row; the records are looked up once.
+    auto records = std::make_shared<std::vector<const SegmentNode*>>();
+    for (const SegmentNode* n = segments_.head(); n != nullptr; n = n->next) {
+        records->push_back(n);
+    }
+    g.too_wide = [this, records](int row, std::string_view line1, std::string_view line2) {
+        SegmentNode n;
+        if (row >= 1 && row <= static_cast<int>(records->size())) {
+            n = model::SegmentList::unlinked_copy(*(*records)[static_cast<std::size_t>(row - 1)]);
+        } else {
+            model::init_segment_defaults(n, settings_);
+        }
+        TakeImportedText(n, line1, line2);
+        return layout::SegmentOverflows(n, settings_);
+    };
     return g;
 }
 

@@ -77,6 +77,12 @@ void Editor::OnPrint(const printing::PrintRange& range) {
         last_outcome_ = Outcome::Cancelled;
         return;
     }
+    // The job as it goes out, and the last check of it, before the printer is looked for: the
+    // question then waits on nothing held open.
+    layout::CompiledJob job = printing::select_range(Compile(layout::Form::Printer), range);
+    if (!ConfirmOverflow(job)) {
+        return;
+    }
     if (usb_ready_ == 0) {
         usb_ready_ = ProbePrinter();
         if (usb_ready_ == 0) {
@@ -94,7 +100,6 @@ void Editor::OnPrint(const printing::PrintRange& range) {
     status("正在处理打印数据...");
     status_.ShowProgress({}, 0, 0);
     status_.ShowStatus();
-    layout::CompiledJob job = printing::select_range(Compile(layout::Form::Printer), range);
     const int cut_count = job.cut_count;
     std::vector<printing::PrintStream> plan = printing::plan_print(job);
 

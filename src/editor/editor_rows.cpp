@@ -143,11 +143,15 @@ void Editor::OnCheckColumnClick(int column) {
     if (column != COL_CHECK) {
         return;
     }
-    const int state = grid_.GetHeaderCheckState(COL_CHECK);
-    if (state != kHeaderCheckClear && state != kHeaderCheckTicked) {
+    const int state = grid_.HeaderCheckShown(COL_CHECK);
+    if (state != kHeaderCheckClear && state != kHeaderCheckTicked && state != kHeaderCheckSome) {
         return;
     }
-    const bool tick = state == kHeaderCheckClear;
+    // A box that shows every row ticked clears them, one that shows none ticks them; between,
+    // the click goes on from the last one.
+    const bool tick = state == kHeaderCheckSome
+                          ? grid_.GetHeaderCheckState(COL_CHECK) == kHeaderCheckClear
+                          : state == kHeaderCheckClear;
     grid_.SetHeaderCheckState(COL_CHECK, tick ? kHeaderCheckTicked : kHeaderCheckClear);
     SegmentGrid::Batch batch(grid_);
     for (int i = 0; i < grid_.GetItemCount(); ++i) {

@@ -16,16 +16,17 @@ void Editor::InsertSymbol() {
     if (column != COL_TEXT && column != COL_TEXT2) {
         column = COL_TEXT;
     }
-    const std::string text = grid_.GetItemText(row, column);
-    // The test is on the text before appending: compilation cuts what passes the limit.
+    const std::pair<std::string, std::string> before{grid_.GetItemText(row, COL_TEXT),
+                                                     grid_.GetItemText(row, COL_TEXT2)};
+    const std::string& text = column == COL_TEXT ? before.first : before.second;
     if (model::fit_text(text).full()) {
         ShowMessage("本段内容超长！", "提示");
         return;
     }
-    // The cell commit is not run (the symbols are not refused for the segment's length), but the
-    // record's text follows the cells, so the size checks see the symbols.
+    // Symbols widen the row as typed characters do: the row is fitted and checked as a commit
+    // does it, so a text that no longer fits (or passes the byte limit) is refused, not cut.
     grid_.SetCellText(row, column, text + *symbols);
-    StoreRowText(row);
+    CommitCommandText(row, column, before);
 }
 
 }  // namespace qvprt::editor

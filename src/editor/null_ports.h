@@ -29,11 +29,13 @@ class NullView : public EditorView {
     void CommitCellEditor() override {}
     void OpenCellEditor(int, int) override {}
     void ContinueCellEditor(int, int) override {}
+    void RetypeCellEditor(int, int, std::string_view) override {}
     // Dropped: nothing runs after a command here.
     void PostCall(std::function<void()>) override {}
     void ControlChanged(Control) override {}
     void FocusControl(Control) override {}
     void JobModifiedChanged(bool) override {}
+    void JobFileChanged(std::string_view) override {}
     void ShowNote(std::string_view) override {}
     void SetPreviewHeight(double) override {}
     void ShowSegments(const layout::CompiledJob&) override {}

@@ -90,6 +90,9 @@ class EditorView {
     // Opens the cell editor with the caret after the text and nothing selected, so the user types
     // on (after a mark was appended).
     virtual void ContinueCellEditor(int row, int column) = 0;
+    // Opens the cell editor holding `gbk_text`, a text the commit refused, with the caret after
+    // it, so the user mends it instead of typing it again.
+    virtual void RetypeCellEditor(int row, int column, std::string_view gbk_text) = 0;
     // Runs `call` after the current command has returned, as a posted message would.
     virtual void PostCall(std::function<void()> call) = 0;
     // A control's entries, selection, check state, enabled state or text changed from code.
@@ -97,6 +100,8 @@ class EditorView {
     virtual void FocusControl(Control control) = 0;
     // The job started (true) or stopped differing from the last project file opened or saved.
     virtual void JobModifiedChanged(bool modified) = 0;
+    // The job's file changed (UTF-8 path; empty: a new job with none).
+    virtual void JobFileChanged(std::string_view utf8_path) = 0;
     // A short note that needs no answer (where a file was written), shown for a few seconds
     // without a message box.
     virtual void ShowNote(std::string_view text) = 0;

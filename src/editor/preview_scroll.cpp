@@ -10,7 +10,8 @@ constexpr std::int64_t kBarSteps = std::int64_t{1} << 30;
 }  // namespace
 
 void PreviewScroll::Set(std::int64_t width, std::int64_t window_width, std::int64_t position) {
-    maximum_ = std::max<std::int64_t>(width, 0);
+    // The last position shows the picture's last window-width, not an empty strip beyond it.
+    maximum_ = std::max<std::int64_t>(width - std::max<std::int64_t>(window_width, 0), 0);
     page_ = std::max<std::int64_t>(window_width / 10, 0);
     unit_ = maximum_ <= kBarLimit ? 1 : (maximum_ + kBarSteps - 1) / kBarSteps;
     position_ = std::clamp<std::int64_t>(position, 0, maximum_);

@@ -12,7 +12,8 @@ enum class ScrollRequest { LineLeft, LineRight, PageLeft, PageRight, ToLeft, ToR
 
 class PreviewScroll {
   public:
-    // Range 0 .. width, page one tenth of the window's width, position clamped into the range.
+    // Range 0 .. width - window width (the picture's right end at the window's right edge), page
+    // one tenth of the window's width, position clamped into the range.
     void Set(std::int64_t width, std::int64_t window_width, std::int64_t position);
     // Answers whether the position changed. Line and page steps that would leave the range are
     // refused; the ends and the thumb are always taken (the thumb is clamped into the range).

@@ -149,6 +149,9 @@ std::optional<SheetDateTime> iso_date(std::string_view s, long long null_days, d
 // Date formats by id and by code (text in quotes, escapes, [colours] and [$-locales] do not count).
 bool builtin_date_format(int id);
 bool date_format_code(std::string_view code);
+// A date format whose only date parts are hours, minutes and seconds, whatever literals stand
+// between them (hh":"mm":"ss, h:mm AM/PM): its cells show a time of day.
+bool time_format_code(std::string_view code);
 // The code a built-in id stands for, "builtin:N" where it depends on the locale; empty for General.
 std::string builtin_format_code(int id);
 

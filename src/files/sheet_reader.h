@@ -93,6 +93,9 @@ struct SheetDateTime {
 
 // "YYYY-MM-DD", "HH:MM:SS" or "YYYY-MM-DDTHH:MM:SS".
 std::string iso_text(const SheetDateTime& d);
+// Whether a cell's number format shows a time of day only: its date parts are hours, minutes and
+// seconds alone, whatever literals stand between them (hh":"mm":"ss, hh":"mm\ AM/PM, Long Time).
+bool time_format(std::string_view code);
 
 struct SheetCell {
     CellType type = CellType::Empty;

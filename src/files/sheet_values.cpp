@@ -356,6 +356,59 @@ bool builtin_date_format(int id) {
            (id >= 50 && id <= 58);
 }
 
+namespace {
+
+// A format code without its quoted text, escaped and padding characters and bracketed parts.
+std::string format_letters(std::string_view code) {
+    std::string s;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            const std::size_t end = code.find('"', i + 1);
+            i = end == std::string_view::npos ? code.size() : end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const std::size_t end = code.find(']', i + 1);
+            i = end == std::string_view::npos ? code.size() : end;
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+bool time_format_code(std::string_view code) {
+    std::string s = format_letters(code);
+    // AM/PM and A/P mark a twelve-hour clock; their letters are no date parts.
+    for (const std::string_view marker : {"AM/PM", "am/pm", "A/P", "a/p"}) {
+        for (std::size_t at = s.find(marker); at != std::string::npos; at = s.find(marker)) {
+            s.erase(at, marker.size());
+        }
+    }
+    bool clock = false;
+    for (const char c : s) {
+        switch (c) {
+            case 'y':
+            case 'Y':
+            case 'd':
+            case 'D':
+                return false;
+            case 'h':
+            case 'H':
+            case 's':
+            case 'S':
+                clock = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return clock && date_format_code(code);
+}
+
 bool date_format_code(std::string_view code) {
     // Drop quoted text, escaped and padding characters, then bracketed parts.
     std::string s;
@@ -567,4 +620,11 @@ std::string valid_utf8(std::string_view s) {
 }
 
 }  // namespace sheet
+
+bool time_format(std::string_view code) {
+    // Excel 2003 XML's named time formats, beside the codes.
+    return code == "Long Time" || code == "Medium Time" || code == "Short Time" ||
+           sheet::time_format_code(code);
+}
+
 }  // namespace qvprt::files

@@ -132,7 +132,8 @@ std::string status_text(MarkerStatus status) {
 }
 
 std::string marker_result_text(const PlannedMarker& m) {
-    std::string s = status_text(m.status);
+    std::string s = m.status == MarkerStatus::Written && m.too_wide ? text::gbk("超出段长")
+                                                                     : status_text(m.status);
     if (m.merged > 1) {
         s += text::gbk(text::Format("（合并%d个）", m.merged));
     }
@@ -602,6 +603,11 @@ class Planner {
         m.status = MarkerStatus::Written;
         m.grid_row = target;
         ++plan_.written;
+        const bool existed = plan_.mode != ImportMode::Replace && target <= existing_;
+        if (grid_.too_wide && grid_.too_wide(existed ? target : 0, m.line1, m.line2)) {
+            m.too_wide = true;
+            ++plan_.too_wide;
+        }
         if (plan_.first_grid_row == 0) {
             plan_.first_grid_row = target;
         }

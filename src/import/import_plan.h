@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ struct GridShape {
     std::vector<std::uint8_t> row_enabled;
     bool new_row_enabled = true;
     int max_rows = 0;   // the grid's limit (model::kMaxRows)
+    // Whether two lines written into 1-based grid row `row` (0: a row the import adds) would be
+    // wider than that row's segment once fitted; unset: none would.
+    std::function<bool(int row, std::string_view line1, std::string_view line2)> too_wide;
 };
 
 enum class MarkerStatus {
@@ -108,6 +112,9 @@ struct PlannedMarker {
     int merged = 1;  // markers of the sheet this one stands for (合并相同), or shares with others
     // 覆盖: a refused marker whose row stays as it was, old text and all (that row is grid_row).
     bool row_kept = false;
+    // Written, but wider than its segment even at the smallest size it may take: it prints
+    // clipped (超出段长).
+    bool too_wide = false;
 };
 
 enum class RowStatus {
@@ -153,6 +160,7 @@ struct ImportPlan {
     bool ordered = false;
     int written = 0, overlong = 0, unprintable = 0, past_last_row = 0;
     int rows_kept_as_were = 0;  // 覆盖: rows a refused marker leaves with their old text
+    int too_wide = 0;           // of the written markers
     // Grid rows written over or appended: 1-based, 0 when none; and the rows of the grid
     // before the import that stay below them (Overwrite) or above them (Append).
     int first_grid_row = 0, last_grid_row = 0, rows_kept = 0;
@@ -169,8 +177,13 @@ struct PlanError {
 // What the dialog and the command line show for a marker's status (GBK): 导入, 超长, ...
 std::string status_text(MarkerStatus status);
 // A marker's outcome as the result list says it (GBK): its status, how many markers a merged one
-// stands for, and a row that keeps its old text ("超长，第3行保留原内容").
+// stands for, a row that keeps its old text ("超长，第3行保留原内容"), and a written one that
+// prints clipped (超出段长).
 std::string marker_result_text(const PlannedMarker& m);
+// Whether the dialog shows the marker's line in red: not written, or written clipped.
+inline bool marker_needs_attention(const PlannedMarker& marker) {
+    return marker.status != MarkerStatus::Written || marker.too_wide;
+}
 
 // Every sheet row the plan leaves out of the grid, wholly or in part, one GBK line each with its
 // sheet row and why: rows above the first row, refused markers, skipped rows, where and why

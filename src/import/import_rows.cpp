@@ -79,7 +79,7 @@ std::string date_text(const SheetCell& cell) {
             second = static_cast<int>(total % 60);
         }
         std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, minute, second);
-    } else if (d.has_date || (d.duration && d.hours >= 24)) {
+    } else if (!files::time_format(cell.format) && (d.has_date || (d.duration && d.hours >= 24))) {
         // A duration of a day or more reaches a date; the reader counts it from the null date.
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
     } else {

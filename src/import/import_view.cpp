@@ -18,6 +18,7 @@ std::string plan_totals_text(const ImportPlan& plan) {
         int count;
         const char* format;
     } parts[] = {
+        {plan.too_wide, "（其中超出段长%d段）"},
         {plan.overlong, "，超长%d段"},
         {plan.unprintable, "，含无法打印的字符%d段"},
         {plan.past_last_row, "，超出最大行数%d段"},

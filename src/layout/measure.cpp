@@ -173,9 +173,21 @@ bool SegmentOverflows(model::SegmentNode& record, const model::JobSettings& sett
     return widest + length_margin_dots > record.feed_dots;
 }
 
+bool record_overflows(const model::SegmentNode& record, const model::JobSettings& settings) {
+    model::SegmentNode copy = record;
+    return SegmentOverflows(copy, settings);
+}
+
 bool AutoFitFontSize(model::SegmentNode& record, const model::JobSettings& settings) {
-    const int largest = max_font_size(settings);
+    int largest = max_font_size(settings);
     const std::uint8_t saved = record.font_size;
+    // Two lines above this size run off the material, however long the segment.
+    if (record.double_line != 0) {
+        largest = std::min(largest, model::kMaxDoubleLineFontSize);
+        if (record.font_size > largest) {
+            record.font_size = static_cast<std::uint8_t>(largest);
+        }
+    }
     if (SegmentOverflows(record, settings)) {
         for (;;) {
             if (record.font_size <= 1) {

@@ -61,9 +61,13 @@ void MeasureSegment(model::SegmentNode& record, const model::JobSettings& settin
 // Measures, then answers whether the text is too wide for the segment's fixed length.
 bool SegmentOverflows(model::SegmentNode& record, const model::JobSettings& settings);
 
+// Whether a record as it stands (a compiled one: what goes out) is too wide for its fixed length;
+// the record is measured in a copy.
+bool record_overflows(const model::SegmentNode& record, const model::JobSettings& settings);
+
 // Grows a fitting text to the largest size up to the material's largest that still fits, shrinks an
-// overflowing one to the largest smaller size that fits. Answers true, with the size put back, when
-// even size 1 does not fit.
+// overflowing one to the largest smaller size that fits. Two lines never go above the largest
+// two-line size. Answers true, with the size put back, when even size 1 does not fit.
 bool AutoFitFontSize(model::SegmentNode& record, const model::JobSettings& settings);
 
 }  // namespace qvprt::layout

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "layout/measure.h"
 #include "model/coded_values.h"
@@ -134,8 +135,7 @@ void PreviewLayout::AddRun(PreviewSegment& s, CopyRun run, TextMeasurer& measure
 }
 
 void PreviewLayout::AddSegment(const model::SegmentNode& n, PreviewFont font, int fixed_width,
-                               TextMeasurer& measurer) {
-    PreviewSegment s;
+                               TextMeasurer& measurer, PreviewSegment s) {
     s.text = std::string(trim(text::field_text(n.text)));
     s.font = font;
     s.double_line = n.double_line != 0;
@@ -236,9 +236,20 @@ void PreviewLayout::Build(const CompiledJob& job, int dpi, TextMeasurer& measure
         }
         const PreviewFont font{pixels, model::is_vertical(n->direction)};
         const int fixed = n->auto_length == 1 ? 0 : n->feed_dots * kFixedWidthDpi / kPrinterDpi;
-        AddSegment(*n, font, fixed, measurer);
+        PreviewSegment s;
+        s.row = static_cast<int>(record_left_.size()) - 1;
+        s.overflows = record_overflows(*n, settings);
+        AddSegment(*n, font, fixed, measurer, std::move(s));
     }
     content_width_ = cursor_ + kPreviewEndMargin;
+}
+
+int PreviewLayout::RowAt(std::int64_t x) const {
+    // Segments lie left to right without overlapping: the first whose right end passes x.
+    const auto it =
+        std::upper_bound(segments_.begin(), segments_.end(), x,
+                         [](std::int64_t v, const PreviewSegment& s) { return v < s.right(); });
+    return it != segments_.end() && it->left <= x ? it->row : -1;
 }
 
 void PreviewLayout::MoveMarker(int row) {

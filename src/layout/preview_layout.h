@@ -64,6 +64,8 @@ struct PreviewSegment {
     bool double_line = false;
     char decoration = model::kDecorationNone;
     int fixed_width = 0;         // pixels; 0: the box is as wide as the text
+    int row = -1;                // the record's position in the job
+    bool overflows = false;      // the text is wider than the fixed length it prints in
     std::int64_t left = 0;       // cursor x where the segment begins
     std::int64_t repeat = 0;     // repetitions of the whole serial sequence
     std::int64_t rep_width = 0;  // cursor advance of one repetition
@@ -129,6 +131,10 @@ class PreviewLayout {
     const std::vector<PreviewSegment>& segments() const { return segments_; }
     const std::vector<CopyRun>& runs() const { return runs_; }
 
+    // The job's row (its record's position) of the segment whose copies take picture x, -1 where
+    // none does.
+    int RowAt(std::int64_t x) const;
+
     // Every copy whose room, from the cursor before it to its tick, meets [x0, x1), left to right.
     template <typename Visit>
     void ForEachCopy(std::int64_t x0, std::int64_t x1, Visit&& visit) const;
@@ -139,7 +145,7 @@ class PreviewLayout {
 
   private:
     void AddSegment(const model::SegmentNode& n, PreviewFont font, int fixed_width,
-                    TextMeasurer& measurer);
+                    TextMeasurer& measurer, PreviewSegment s);
     void AddRun(PreviewSegment& s, CopyRun run, TextMeasurer& measurer);
     TextExtent MeasureCopy(const PreviewSegment& s, int value, TextMeasurer& measurer) const;
 

@@ -60,6 +60,7 @@ struct Row {
     std::string text;  // GBK
     std::string text2 = {};
     bool checked = true;
+    bool auto_length = false;  // else the 20 mm a new row has
 };
 
 class CliTest : public ::testing::Test {
@@ -126,6 +127,7 @@ class CliTest : public ::testing::Test {
             editor::testing::Grid(f.editor).SetCellText(r, editor::COL_TEXT, rows[i].text);
             editor::testing::Grid(f.editor).SetCellText(r, editor::COL_TEXT2, rows[i].text2);
             editor::testing::Grid(f.editor).SetCheck(r, rows[i].checked);
+            editor::testing::Records(f.editor).at(r)->auto_length = rows[i].auto_length ? 1 : 0;
         }
         f.prompts.files.push_back(Path(name));
         f.editor.SaveProjectFile();
@@ -405,7 +407,7 @@ TEST_F(CliTest, ConvertWritesWhatTheWindowsCommandsWrite) {
 TEST_F(CliTest, PrintOnTheSimulatedPrinterCapturesEveryTransfer) {
     std::vector<Row> rows;
     for (int i = 0; i < 60; ++i) {
-        rows.push_back({std::string(40, static_cast<char>('A' + i % 26))});
+        rows.push_back({std::string(40, static_cast<char>('A' + i % 26)), {}, true, true});
     }
     const std::string in = Project("in.qvk", rows);
     const Result r = Cli({"print", in, "--printer", "sim:" + Path("capture"), "--repeat", "2"});
@@ -520,7 +522,7 @@ TEST_F(CliTest, RefusalsShowTheWindowsMessages) {
          {"提示: 重复次数应在[1-100]之间！"}},
         {{"print", in, "--printer", capture, "--length", "151"},
          0,
-         {"Prompt: 输入段长值应在(6-150)之间!"}},
+         {"提示: 输入段长值应在(6-150)之间!"}},
         {{"print", blank, "--printer", capture}, 4, {"提示: 没有选择（或录入）打印内容！"}},
         // Nothing to print: no U-disk file is made, and one of that name stays as it was.
         {{"convert", blank, Path("empty.qvu")}, 4, {"提示: 没有选择（或录入）打印内容！"}},
@@ -625,6 +627,7 @@ TEST_F(CliTest, SpreadsheetsAreImportedAsTheWindowImportsThem) {
         f.prompts.files.push_back(Path("want.qvk"));
         f.editor.SaveProjectFile();
         f.prompts.files.push_back(Path("want.qvu"));
+        f.prompts.answers.push_back(true);  // the rows wider than their length go out as well
         f.editor.SaveUdiskFile();
 
         for (const std::string out : {"got.qvk", "got.qvu"}) {
@@ -966,7 +969,7 @@ TEST_F(CliTest, PrintSendsEveryPartOfALongJob) {
     for (int i = 1; i <= 1000; ++i) {
         std::string t = "W" + std::to_string(10000 + i).substr(1);
         t.resize(50, 'x');
-        rows.push_back({t});
+        rows.push_back({t, {}, true, true});
     }
     const std::string in = Project("long.qvk", rows);
     const std::string capture = "sim:" + Path("capture");

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "editor_access.h"
 #include "fake_ports.h"
+#include "layout/measure.h"
+#include "layout/symbol_table.h"
 #include "text/bytes.h"
 
 namespace qvprt::editor {
@@ -15,6 +18,9 @@ using testing::EditorFixture;
 constexpr std::string_view kSup = "\xAA\xF2";
 constexpr std::string_view kSub = "\xAA\xF3";
 constexpr std::string_view kSerial = "\xA1\xED";  // №
+// A text that does not fit its segment at any size.
+const std::string kTooWideMessage =
+    "输入内容超长！1号字时6毫米的段长也放不下，请缩短内容或加大段长。";
 
 std::string Gbk(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     return std::string(a) + std::string(b) + std::string(c);
@@ -69,7 +75,7 @@ TEST(MarksTest, AppendedAtTheEndOfTheTextCell) {
          "",
          1,
          0,
-         {"输入内容超长！"}},
+         {"输入内容超长！共51字节，每段最多50字节，请缩短。"}},
         {"50 bytes refuse it", fifty, "", COL_TEXT, {true}, fifty, "", 0, 0, {"本段内容超长！"}},
         {"marks counted on character boundaries",
          straddling,
@@ -276,6 +282,102 @@ TEST(SerialNumbersTest, ProjectFileRoundTrip) {
     EXPECT_EQ(n.serial_lower, 1);
     EXPECT_EQ(text::field_text(n.serial_start), "b");
     EXPECT_EQ(text::field_text(n.serial_end), "d");
+}
+
+}  // namespace
+}  // namespace qvprt::editor
+
+namespace qvprt::editor {
+namespace {
+
+// 设置序号 and 电气符号 widen a typed row: it is fitted again as a commit fits it, so what goes
+// out fits its segment; a row that cannot fit even at size 1 keeps what it had.
+TEST(AidsFitTheRow, AsATypedCommitDoes) {
+    const std::string two_symbols =
+        std::string(layout::kSymbolTable[0]) + std::string(layout::kSymbolTable[1]);
+    struct Case {
+        const char* name;
+        const char* typed;
+        int fixed_mm;  // the segment's fixed length
+        std::optional<SerialChoice> serial;
+        std::string symbols;
+        std::string want_cell;
+        int want_font;  // -1: as typed
+        bool want_serial;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"serial 001 to 012 after X1:",
+         "X1:",
+         20,
+         Choice(SerialType::Natural, "001", "012"),
+         "",
+         Gbk("X1:", kSerial),
+         3,
+         true,
+         {}},
+        {"padded 001 to 012 after X1:",
+         "X1:",
+         20,
+         Choice(SerialType::Padded, "001", "012"),
+         "",
+         Gbk("X1:", kSerial),
+         3,
+         true,
+         {}},
+        {"two symbols after K1",
+         "K1",
+         20,
+         std::nullopt,
+         two_symbols,
+         "K1" + two_symbols,
+         5,
+         false,
+         {}},
+        {"a range that fits at no size",
+         "A",
+         6,
+         Choice(SerialType::Natural, "1", "100"),
+         "",
+         "A",
+         -1,
+         false,
+         {kTooWideMessage}},
+        {"symbols that fit at no size",
+         "A",
+         6,
+         std::nullopt,
+         two_symbols,
+         "A",
+         -1,
+         false,
+         {kTooWideMessage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        SegmentNode& n = *testing::Current(f.editor);
+        ASSERT_EQ(n.auto_font, 1);
+        n.length_dots = n.feed_dots = static_cast<std::uint16_t>(c.fixed_mm * 12);
+        f.editor.OnRowClicked(0, COL_TEXT);
+        f.editor.CommitCell(0, COL_TEXT, c.typed, false);
+        const int typed_font = n.font_size;
+        if (c.serial) {
+            f.prompts.serials.push_back(c.serial);
+            f.editor.OnSerialNumbers();
+        } else {
+            f.prompts.symbols.push_back(c.symbols);
+            f.editor.InsertSymbol();
+        }
+        EXPECT_EQ(testing::Grid(f.editor).GetItemText(0, COL_TEXT), c.want_cell);
+        EXPECT_EQ(n.font_size, c.want_font < 0 ? typed_font : c.want_font);
+        EXPECT_EQ(n.has_serial, c.want_serial ? 1 : 0);
+        EXPECT_EQ(f.prompts.Texts(), c.messages);
+        for (const layout::Form form : {layout::Form::Edit, layout::Form::Printer}) {
+            SegmentNode out = f.editor.Compile(form).records[0];
+            EXPECT_FALSE(layout::SegmentOverflows(out, f.editor.settings()));
+        }
+    }
 }
 
 }  // namespace

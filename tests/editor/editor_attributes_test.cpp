@@ -80,7 +80,7 @@ TEST_F(AttributesTest, SetLengthRange) {
         } else {
             ASSERT_EQ(f.prompts.messages.size(), 1u) << c.text;
             EXPECT_EQ(f.prompts.messages[0].text, "输入段长值应在(6-150)之间!");
-            EXPECT_EQ(f.prompts.messages[0].caption, "Prompt");
+            EXPECT_EQ(f.prompts.messages[0].caption, "提示");
             EXPECT_EQ(f.editor.controls().length_edit_text, "20");
             EXPECT_EQ(f.editor.segments().head()->length_dots, 240);
         }
@@ -148,13 +148,13 @@ TEST_F(AttributesTest, FontSizeOnDoubleLineAndOverlong) {
     EXPECT_EQ(Record(0).font_size, 3);
 }
 
-TEST_F(AttributesTest, AutomaticFontSizeShowsZeroAndFits) {
+TEST_F(AttributesTest, AutomaticFontSizeShowsTheChosenSizeAndFits) {
     Rows(2, 0);
     SetText(0, "ABC", 2);
     SetText(1, "AB", 2);
     Record(1).auto_length = 1;
     editor.OnFontSizeChanged(0);
-    EXPECT_EQ(Cell(0, COL_FONTSIZE), "0");
+    EXPECT_EQ(Cell(0, COL_FONTSIZE), "6");
     EXPECT_EQ(Record(0).auto_font, 1);
     EXPECT_EQ(Record(0).font_size, 6);  // 3 x 64 + 48 = 240 fits 20 mm
     EXPECT_EQ(Record(1).font_size, 2);

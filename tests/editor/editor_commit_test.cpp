@@ -45,7 +45,7 @@ TEST_F(CommitTest, RepeatCell) {
         if (!c.accepted) {
             ASSERT_EQ(f.prompts.messages.size(), 1u);
             EXPECT_EQ(f.prompts.messages[0], (testing::Shown{"重复次数应在[1-100]之间，设置无效！",
-                                                             "Prompt", MessageIcon::None}));
+                                                             "提示", MessageIcon::None}));
             EXPECT_EQ(f.Cell(0, COL_REPEAT), "7");
         }
     }
@@ -55,7 +55,8 @@ TEST_F(CommitTest, JoinedTextOfFiftyBytesAtMost) {
     testing::Current(editor)->auto_length = 1;
     testing::Grid(editor).SetCellText(0, COL_TEXT, std::string(30, 'a'));
     EXPECT_EQ(Type(0, COL_TEXT2, std::string(20, 'b')), 0);
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"输入内容超长！共51字节，每段最多50字节，请缩短。"}));
     EXPECT_EQ(Record(0).text_length, 0);
     EXPECT_EQ(Cell(0, COL_TEXT2), std::string(20, 'b'));  // the cell keeps what was typed
     prompts.messages.clear();
@@ -72,7 +73,9 @@ TEST_F(CommitTest, TextTooWideForAFixedLengthIsUndone) {
     Type(0, COL_TEXT, "A");  // 24 dots
     EXPECT_TRUE(prompts.messages.empty());
     Type(0, COL_TEXT, "AB");  // 24 * 2 = 48
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{
+                  "输入内容超长！2号字时6毫米的段长放不下，请缩短内容、改小字号或加大段长。"}));
     EXPECT_EQ(Text(0), "A");
     EXPECT_EQ(Record(0).double_line, 0);
     EXPECT_EQ(Cell(0, COL_TEXT), "A");
@@ -93,7 +96,9 @@ TEST_F(CommitTest, UndoneTextShowsMarksNotPrinterCodes) {
               "A\x14\x1c"
               "2");
     Type(0, COL_TEXT, std::string(12, 'X'));  // too wide for 240 - 48 dots at size 2
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{
+                  "输入内容超长！2号字时20毫米的段长放不下，请缩短内容、改小字号或加大段长。"}));
     EXPECT_EQ(editor.grid().GetItemText(0, COL_TEXT), cell);
     const model::SegmentNode compiled = editor.Compile(layout::Form::Edit).records[0];
     EXPECT_EQ(compiled.has_serial, 1);
@@ -109,7 +114,9 @@ TEST_F(CommitTest, AutomaticSizeShrinksBeforeRefusing) {
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(Record(0).font_size, 2);
     Type(0, COL_TEXT, std::string(13, 'X'));  // 13 x 16 = 208 even at size 1
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{
+                  "输入内容超长！1号字时20毫米的段长也放不下，请缩短内容或加大段长。"}));
     EXPECT_EQ(Text(0), "ABCDEFGH");
     EXPECT_EQ(Record(0).font_size, 2);
 }
@@ -243,6 +250,57 @@ TEST_F(CommitTest, FitIsMeasuredWithTheNewTextsCharacters) {
         EXPECT_EQ(f.prompts.messages.empty(), c.accepted) << c.typed;
         EXPECT_EQ(std::string(n.text.data(), n.text_length), c.accepted ? c.typed : c.before);
         EXPECT_EQ(n.wide_char_count, model::measured_wide_chars(model::record_text(n)));
+    }
+}
+
+}  // namespace
+}  // namespace qvprt::editor
+
+namespace qvprt::editor {
+namespace {
+
+// A text refused for its length, typed and ended with Enter or Tab, opens in the editor again so
+// the user shortens it; an editor ended otherwise (a click elsewhere) lets it go, and a repeat
+// count is typed again anyway.
+TEST(RefusedTextTest, GoesBackIntoTheEditor) {
+    const std::string wide(20, 'W');  // wider than 20 mm at any size
+    const std::string long_text(51, 'x');
+    enum class End { Enter, Tab, Other };
+    struct Case {
+        const char* name;
+        int column;
+        std::string typed;
+        End end;
+        bool retyped;
+    };
+    const Case cases[] = {
+        {"too wide, Enter", COL_TEXT, wide, End::Enter, true},
+        {"too wide, Tab", COL_TEXT, wide, End::Tab, true},
+        {"too wide on the second line", COL_TEXT2, wide, End::Enter, true},
+        {"too wide, focus lost", COL_TEXT, wide, End::Other, false},
+        {"more than 50 bytes", COL_TEXT, long_text, End::Enter, true},
+        {"a repeat out of range", COL_REPEAT, "101", End::Enter, false},
+        {"accepted", COL_TEXT, "AB", End::Enter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::EditorFixture f;
+        f.editor.OnRowClicked(0, c.column);
+        if (c.end == End::Tab) {
+            f.editor.CommitCellAndTab(0, c.column, c.typed, false);
+        } else {
+            f.editor.CommitCell(0, c.column, c.typed, c.end == End::Enter);
+        }
+        EXPECT_EQ(f.editor.last_commit_refused(), c.name != std::string("accepted"));
+        using Retyped = testing::FakeView::Retyped;
+        std::vector<Retyped> want;
+        if (c.retyped) {
+            want.push_back({0, c.column, c.typed});
+        }
+        EXPECT_EQ(f.view.retyped, want);
+        if (c.retyped) {
+            EXPECT_TRUE(f.view.opened.empty());  // no other editor opens
+        }
     }
 }
 

@@ -70,6 +70,65 @@ TEST_F(FilesTest, SaveCancelledOrRefused) {
     EXPECT_EQ(f.editor.last_outcome(), Outcome::FileError);
 }
 
+// Ctrl+S writes the job's own project file again once it has one (opened or saved); the
+// button always asks, 另存为 asks starting from that file, and a U-disk file or a new job has
+// none to write.
+TEST_F(FilesTest, CtrlSWritesTheJobsProjectFile) {
+    EditorFixture f;
+    const std::string a = (dir / "Jobs" / "配电柜A.qvk").string();
+    const std::string b = Save(f, "配电柜B.qvk");
+    EXPECT_EQ(f.editor.job_file(), b);
+    EXPECT_EQ(f.view.job_file, b);
+
+    // No chooser: the same file takes the change.
+    f.TypeRows({"L1"});
+    ASSERT_TRUE(f.editor.IsModified());
+    f.prompts.choosers.clear();
+    f.editor.Save();
+    EXPECT_TRUE(f.prompts.choosers.empty());
+    EXPECT_FALSE(f.editor.IsModified());
+    EXPECT_EQ(Read(b).size(), 19u + 66u + 2u);
+
+    // 另存为 opens on it and moves the job to the new file; the button asks from QVark.qvk.
+    f.prompts.files.push_back(a);
+    f.editor.SaveProjectFileAs();
+    ASSERT_EQ(f.prompts.choosers.size(), 1u);
+    EXPECT_EQ(f.prompts.choosers[0].initial_name, b);
+    EXPECT_EQ(f.editor.job_file(), a);
+    f.prompts.files.push_back(std::nullopt);
+    f.editor.SaveProjectFile();
+    EXPECT_EQ(f.prompts.choosers.back().initial_name, "QVark.qvk");
+    EXPECT_EQ(f.editor.job_file(), a);
+
+    // Opened in replace mode, a project is the job's file; a U-disk file is named but not
+    // written to, so Ctrl+S asks.
+    EditorFixture g;
+    g.prompts.files.push_back(b);
+    g.editor.OpenFile();
+    EXPECT_EQ(g.view.job_file, b);
+    g.TypeRows({"L2"});
+    g.editor.Save();
+    EXPECT_EQ(g.prompts.choosers.size(), 1u);  // the open's only
+    EXPECT_FALSE(g.editor.IsModified());
+    const std::string qvu = (dir / "Jobs" / "stick.qvu").string();
+    g.prompts.files.push_back(qvu);
+    g.editor.SaveUdiskFile();
+    g.prompts.answers.push_back(true);
+    g.prompts.files.push_back(qvu);
+    g.editor.OpenFile();
+    EXPECT_EQ(g.view.job_file, qvu);
+    EXPECT_FALSE(g.editor.job_file_is_project());
+    g.prompts.files.push_back(std::nullopt);
+    g.editor.Save();
+    EXPECT_EQ(g.prompts.choosers.back().initial_name, "QVark.qvk");
+    EXPECT_EQ(g.editor.last_outcome(), Outcome::Cancelled);
+
+    // 新建 has no file.
+    g.editor.NewJob();
+    EXPECT_EQ(g.view.job_file, "");
+    EXPECT_FALSE(g.prompts.unexpected);
+}
+
 TEST_F(FilesTest, ProjectRoundTripReplacesTheJob) {
     EditorFixture f;
     f.TypeRows({"L1", "端子X（2）", "A\xee\x80\x80"});  // the last holds symbol AA A1
@@ -83,11 +142,14 @@ TEST_F(FilesTest, ProjectRoundTripReplacesTheJob) {
     const std::string path = Save(f, "job.qvk");
 
     EditorFixture g;
-    testing::Grid(g.editor).SetCellText(0, COL_TEXT,
-                                        "old");  // one empty record: replaced without asking
+    // One empty record: replaced without "是否删除当前内容？"; the cell's text not yet committed
+    // is unsaved work all the same, and 否 drops it.
+    testing::Grid(g.editor).SetCellText(0, COL_TEXT, "old");
+    g.prompts.three_way.push_back(Answer::No);
     g.prompts.files.push_back(path);
     g.editor.OpenFile();
-    EXPECT_TRUE(g.prompts.questions.empty());
+    ASSERT_EQ(g.prompts.questions.size(), 1u);
+    EXPECT_EQ(g.prompts.questions[0].text, "当前内容尚未保存，是否保存？");
     EXPECT_TRUE(g.prompts.messages.empty());
     EXPECT_EQ(g.editor.last_outcome(), Outcome::Done);
     ASSERT_EQ(g.editor.grid().GetItemCount(), 3);
@@ -133,6 +195,61 @@ TEST_F(FilesTest, OpenAsksAndAppendsOnNo) {
     EXPECT_EQ(text::gbk_to_utf8(f.prompts.choosers.back().filter),
               "QVark 文件(*.qvu;*.qvk)|*.qvu;*.qvk|QVU(*.qvu)|*.qvu|QVK(*.qvk)|*.qvk|");
     EXPECT_EQ(f.prompts.choosers.back().default_extension, "qvu");
+}
+
+// 是 to "是否删除当前内容？" over unsaved work asks first what closing asks: 是 saves it (to its
+// own project file), 否 drops it, 取消 keeps the job and reads nothing. An append loses nothing.
+TEST_F(FilesTest, OpenOverUnsavedWorkAsksToSaveItFirst) {
+    using testing::Shown;
+    struct Case {
+        const char* name;
+        bool replace;
+        std::optional<Answer> unsaved;  // none: not asked
+        std::vector<std::string> want_rows;
+        std::string want_saved_first_row;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"是 saves, then opens", true, Answer::Yes, {"B1"}, "A2", Outcome::Done},
+        {"否 drops the work", true, Answer::No, {"B1"}, "A1", Outcome::Done},
+        {"取消 keeps it", true, Answer::Cancel, {"A2"}, "A1", Outcome::Cancelled},
+        {"an append asks nothing more", false, std::nullopt, {"A2", "B1"}, "A1", Outcome::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture other;
+        other.TypeRows({"B1"});
+        const std::string b = Save(other, "b.qvk");
+        EditorFixture f;
+        f.TypeRows({"A1"});
+        const std::string a = Save(f, "a.qvk");
+        f.editor.OnRowClicked(0, COL_TEXT);
+        f.editor.CommitCell(0, COL_TEXT, "A2", false);
+        ASSERT_TRUE(f.editor.IsModified());
+
+        f.prompts.answers.push_back(c.replace);
+        if (c.unsaved) {
+            f.prompts.three_way.push_back(*c.unsaved);
+        }
+        f.prompts.files.push_back(b);
+        f.editor.OpenFile();
+        EXPECT_FALSE(f.prompts.unexpected);
+        ASSERT_EQ(f.prompts.questions.size(), c.unsaved ? 2u : 1u);
+        if (c.unsaved) {
+            EXPECT_EQ(f.prompts.questions[1],
+                      (Shown{"当前内容尚未保存，是否保存？", "QvprtTest", MessageIcon::Question}));
+        }
+        std::vector<std::string> rows;
+        for (int r = 0; r < f.editor.grid().GetItemCount(); ++r) {
+            rows.push_back(f.Cell(r, COL_TEXT));
+        }
+        EXPECT_EQ(rows, c.want_rows);
+        EXPECT_EQ(f.editor.last_outcome(), c.outcome);
+        EditorFixture check;
+        check.prompts.files.push_back(a);
+        check.editor.OpenFile();
+        EXPECT_EQ(check.Cell(0, COL_TEXT), c.want_saved_first_row);
+    }
 }
 
 TEST_F(FilesTest, ABadFileChangesNothing) {

@@ -174,6 +174,7 @@ TEST_F(HistoryTest, EveryCommandUndoesAndRedoesAsOneStep) {
         {"open, replacing", "打开文件",
          [](EditorFixture& f) {
              f.prompts.answers = {true};
+             f.prompts.three_way = {Answer::No};  // the typed row is dropped
              f.prompts.files = {Project()};
              f.editor.OpenFile();
          }},
@@ -322,7 +323,7 @@ TEST_F(HistoryTest, RefusalsLeaveNoStep) {
          {"输入内容含有无法打印的字符！"}},
         {"paste of an over-long value",
          [](EditorFixture& f) { f.editor.PasteText(std::string(51, 'x')); },
-         {"输入内容超长！"}},
+         {"输入内容超长！共51字节，每段最多50字节，请缩短。"}},
         {"row clicks", [](EditorFixture& f) { f.editor.OnRowClicked(0, COL_TEXT); }, {}},
         {"scope radio", [](EditorFixture& f) { f.editor.OnScopeChanged(true); }, {}},
         {"preview and print",
@@ -415,14 +416,25 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_TRUE(editor.ConfirmClose());
     EXPECT_FALSE(view.modified);
 
-    // A save into a folder that does not exist fails and keeps the window.
+    // From then on 是 writes that project file again, without a chooser.
     Type(0, "XY");
     prompts.three_way = {Answer::Yes};
-    prompts.files = {(dir_ / "no-such-folder" / "job.qvk").string()};
+    EXPECT_TRUE(editor.ConfirmClose());
+    EXPECT_FALSE(view.modified);
+    EXPECT_FALSE(prompts.unexpected);
+
+    // A save that fails keeps the window: the project file's place is taken by a folder.
+    Type(0, "XZ");
+    fs::remove(project);
+    fs::create_directory(project);
+    prompts.three_way = {Answer::Yes};
     EXPECT_FALSE(editor.ConfirmClose());
     EXPECT_TRUE(view.modified);
+    fs::remove(project);
     editor.Undo();
     EXPECT_FALSE(view.modified);
+    editor.Save();
+    ASSERT_EQ(editor.last_outcome(), Outcome::Done);
 
     // A preview recompiles but changes nothing; a new row differs; 否 closes without saving.
     editor.OnPreview();
@@ -435,6 +447,7 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     // not: it cannot give the job back whole, so closing must still ask; a note says where it went.
     // An append does not either.
     prompts.answers = {true};
+    prompts.three_way = {Answer::No};
     prompts.files = {project};
     editor.OpenFile();
     ASSERT_EQ(editor.last_outcome(), Outcome::Done);
@@ -448,6 +461,7 @@ TEST_F(HistoryTest, AsksOnExitOnlyWhileTheJobDiffersFromTheLastFile) {
     EXPECT_EQ(text::gbk_to_utf8(view.notes[0]), "已写入U盘文件：" + (dir_ / "job.qvu").string());
     EXPECT_EQ(prompts.messages.size(), messages);  // no box to close
     prompts.answers = {true};
+    prompts.three_way = {Answer::No};  // the unsaved work is dropped for the file
     prompts.files = {project};
     editor.OpenFile();
     EXPECT_FALSE(view.modified);

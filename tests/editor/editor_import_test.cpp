@@ -9,6 +9,7 @@
 #include "fake_ports.h"
 #include "files/sheet_fixtures.h"
 #include "import/import_session.h"
+#include "import/import_view.h"
 #include "printing/job_stream.h"
 #include "text/bytes.h"
 
@@ -148,6 +149,35 @@ TEST_F(ImportTest, EveryWrittenRowIsFittedInBothPaths) {
         EXPECT_GT(small, 0);
         EXPECT_GT(large, small);
     }
+}
+
+// A marker written into a segment it does not fit prints clipped: the plan says so for each one
+// (超出段长) and counts them, as the written rows then compile.
+TEST_F(ImportTest, WrittenMarkersWiderThanTheirSegmentAreMarked) {
+    EditorFixture f;
+    f.AddRows(2);
+    SegmentNode& fixed = *testing::Records(f.editor).at(2);
+    fixed.auto_font = 0;
+    fixed.font_size = 3;
+    // 20 mm rows: two lines take size 3, and -K16:13 needs 224 of the 192 dots; FH1:Val_A fits
+    // the automatic size but not row 3's fixed size 3; row 4 is a new one.
+    Import(f, Xlsx(Row(1, Str("A1", "L1-101")) + Row(2, Str("A2", "0002") + Str("B2", "-K16:13")) +
+                   Row(3, Str("A3", "FH1:Val_A")) + Row(4, Str("A4", "FH1:Val_A"))));
+    ASSERT_TRUE(f.editor.last_import_plan().has_value());
+    const importing::ImportPlan& plan = *f.editor.last_import_plan();
+    std::vector<bool> marked;
+    std::vector<std::string> results;
+    for (const importing::PlannedMarker& m : plan.markers) {
+        marked.push_back(m.too_wide);
+        results.push_back(text::gbk_to_utf8(importing::marker_result_text(m)));
+    }
+    EXPECT_EQ(marked, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(results, (std::vector<std::string>{"导入", "超出段长", "超出段长", "导入"}));
+    EXPECT_EQ(plan.written, 4);
+    EXPECT_EQ(plan.too_wide, 2);
+    EXPECT_EQ(text::gbk_to_utf8(importing::plan_totals_text(plan)), "导入4段（其中超出段长2段）");
+    EXPECT_EQ(Editor::OverflowingRows(f.editor.Compile(layout::Form::Printer)),
+              (std::vector<int>{1, 2}));
 }
 
 TEST_F(ImportTest, AFileThatCannotBeImportedChangesNothing) {
@@ -527,7 +557,8 @@ TEST_F(ImportTest, PasteASingleValueIntoTheTextCell) {
     EXPECT_EQ("W007", f.Cell(0, COL_TEXT));
     f.prompts.messages.clear();
     f.editor.PasteText(std::string(51, 'x'));
-    EXPECT_EQ((std::vector<std::string>{"输入内容超长！"}), f.prompts.Texts());
+    EXPECT_EQ((std::vector<std::string>{"输入内容超长！共51字节，每段最多50字节，请缩短。"}),
+              f.prompts.Texts());
     EXPECT_EQ((std::vector<std::string>{"W007|*4", "r2|*1"}), Rows(f));
 }
 

@@ -60,7 +60,9 @@ TEST_F(OutputsTest, RefusedEditAfterAPrintKeepsTheSymbol) {
     EXPECT_TRUE(Holds(printer.jobs()[0], "K1" + std::string(kSymbolPrinter)));
 
     Type(0, COL_TEXT, std::string(12, 'X'));  // too wide at size 2
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"输入内容超长！"}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{
+                  "输入内容超长！2号字时20毫米的段长放不下，请缩短内容、改小字号或加大段长。"}));
     EXPECT_EQ(editor.grid().GetItemText(0, COL_TEXT), typed);
     // The row still compiles to the symbol, in either form.
     EXPECT_EQ(model::record_text(editor.Compile(layout::Form::Edit).records[0]), typed);

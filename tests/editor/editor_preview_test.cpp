@@ -166,7 +166,7 @@ TEST(PreviewScroll, RequestsStayInTheRange) {
         std::int64_t start;
         R request;
         std::int64_t thumb;
-        std::int64_t end;  // width 1000, window 800: page 80
+        std::int64_t end;  // width 1800, window 800: range 0 .. 1000, page 80
     };
     const Case cases[] = {
         {"line right", 10, R::LineRight, 0, 11},
@@ -184,7 +184,7 @@ TEST(PreviewScroll, RequestsStayInTheRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PreviewScroll s;
-        s.Set(1000, 800, c.start);
+        s.Set(1800, 800, c.start);
         EXPECT_EQ(s.Apply(c.request, c.thumb), c.start != c.end);
         EXPECT_EQ(s.position(), c.end);
         EXPECT_EQ(s.page(), 80);
@@ -194,8 +194,8 @@ TEST(PreviewScroll, RequestsStayInTheRange) {
 // A picture of 10^8 copies is wider than the toolkit's int: its end is still reachable.
 TEST(PreviewScroll, WiderThanAnIntReachesItsEnd) {
     PreviewScroll s;
-    const std::int64_t width = 6'236'000'020;
-    s.Set(width, 1920, width - 500);
+    const std::int64_t width = 6'236'000'020;  // the range: the picture less the window
+    s.Set(width + 1920, 1920, width - 500);
     EXPECT_GT(s.unit(), 1);
     EXPECT_EQ(s.position(), width - 500);
     EXPECT_LE(static_cast<std::int64_t>(s.BarValue(width)) * s.unit(), width + s.unit());

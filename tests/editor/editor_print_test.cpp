@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "editor_access.h"
 #include "fake_ports.h"
 #include "printing/job_stream.h"
 
@@ -14,10 +15,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PrintTest : public ::testing::Test {
   protected:
-    // Rows with texts of the given lengths.
+    // Rows with texts of the given lengths, each as long as its text needs.
     static void Fill(EditorFixture& f, const std::vector<int>& lengths) {
         f.AddRows(static_cast<int>(lengths.size()) - 1);
         for (std::size_t i = 0; i < lengths.size(); ++i) {
+            testing::Records(f.editor).at(static_cast<int>(i))->auto_length = 1;
             testing::Grid(f.editor).SetCellText(
                 static_cast<int>(i), COL_TEXT,
                 std::string(static_cast<std::size_t>(lengths[i]), 'A'));
@@ -176,6 +178,7 @@ struct LongJob {
             std::string t = Label(i);
             t.resize(50, 'x');
             testing::Grid(f.editor).SetCellText(i, COL_TEXT, t);
+            testing::Records(f.editor).at(i)->auto_length = 1;  // long enough for its text
         }
     }
     static std::string Label(int row) {

@@ -45,7 +45,7 @@ TEST_F(RowsTest, StartUpShowsOneCheckedCurrentRow) {
     EXPECT_EQ(Cell(0, COL_CURRENT), "★");
     EXPECT_EQ(Cell(0, COL_NUMBER), "1");
     EXPECT_EQ(Cell(0, COL_REPEAT), "1");
-    EXPECT_EQ(Cell(0, COL_FONTSIZE), "0");
+    EXPECT_EQ(Cell(0, COL_FONTSIZE), "自动");
     EXPECT_EQ(Cell(0, COL_DECORATION), "无修饰");
     EXPECT_EQ(Cell(0, COL_DIRECTION), "横向打印");
     EXPECT_EQ(Cell(0, COL_SCALE), "100%");
@@ -168,7 +168,7 @@ TEST_F(RowsTest, RowClickShowsTheRecordInTheBoxesOnly) {
     // The defaults stay: the next row still gets the default font size.
     editor.AddRow();
     EXPECT_EQ(editor.current_segment()->font_size, 0);
-    EXPECT_EQ(Cell(2, COL_FONTSIZE), "0");
+    EXPECT_EQ(Cell(2, COL_FONTSIZE), "自动");
     // Out-of-range rows are ignored.
     EXPECT_EQ(editor.OnRowClicked(3, 3), 0);
     EXPECT_EQ(editor.OnRowClicked(-1, 3), 0);
@@ -232,6 +232,21 @@ TEST_F(RowsTest, HeaderClickTogglesEveryRow) {
     }
     editor.OnCheckColumnClick(COL_TEXT);
     EXPECT_EQ(editor.grid().GetHeaderCheckState(COL_CHECK), kHeaderCheckTicked);
+}
+
+// The box shows the rows: all ticked, none, or some; a click on a box that shows none ticks
+// every row, whatever the last click left.
+TEST_F(RowsTest, HeaderBoxShowsTheRowsTicks) {
+    AddRows(1);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckTicked);
+    editor.SetRowCheck(0, false);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckSome);
+    editor.SetRowCheck(1, false);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckClear);
+    editor.OnCheckColumnClick(COL_CHECK);
+    EXPECT_TRUE(editor.grid().GetCheck(0) && editor.grid().GetCheck(1));
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_CHECK), kHeaderCheckTicked);
+    EXPECT_EQ(editor.grid().HeaderCheckShown(COL_TEXT), kHeaderCheckNone);
 }
 
 TEST_F(RowsTest, MakeRowCurrentOutOfRange) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "editor_access.h"
 #include "fake_ports.h"
 #include "layout/symbol_table.h"
 
@@ -62,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, InsertSymbolColumn,
                                            ColumnCase{5, COL_TEXT}, ColumnCase{9, COL_TEXT},
                                            ColumnCase{-1, COL_TEXT}, ColumnCase{42, COL_TEXT}));
 
-// The open cell editor commits once the user has chosen, before the cell is read; no commit runs
-// for the symbols, but the record's text follows the cell at once, so the size checks see them.
+// The open cell editor commits once the user has chosen, before the cell is read; the symbols are
+// committed at once, nothing is posted and no editor opens.
 TEST(InsertSymbol, CommitsTheOpenEditorAndSendsNoCommit) {
     EditorFixture f;
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, "PE");
@@ -99,20 +100,21 @@ TEST(InsertSymbol, NothingCollectedLeavesTheText) {
     EXPECT_TRUE(f.prompts.messages.empty());
 }
 
-// The limit is tested on the text before appending: 49 bytes take the symbols, and compilation
-// cuts the row to whole characters within 50 bytes; 50 bytes take nothing.
+// The limit is tested on the text before appending: 50 bytes take nothing; 49 bytes take the
+// symbols only as far as a commit would, so the row is refused whole rather than cut.
 TEST(InsertSymbol, LimitIsOnTheTextBeforeAppending) {
     EditorFixture f;
+    testing::Current(f.editor)->auto_length = 1;
     const std::string text49(49, 'A');
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, text49);
     f.prompts.symbols.push_back(kEarth + kOmega);
     f.editor.InsertSymbol();
-    EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT), text49 + kEarth + kOmega);
-    EXPECT_TRUE(f.prompts.messages.empty());
-    const layout::CompiledJob job = f.editor.Compile(layout::Form::Edit);
-    EXPECT_EQ(model::record_text(job.records[0]), text49);
-    EXPECT_EQ(job.overlong_count, 1);
+    EXPECT_EQ(f.editor.grid().GetItemText(0, COL_TEXT), text49);
+    EXPECT_EQ(f.prompts.Texts(),
+              (std::vector<std::string>{"输入内容超长！共53字节，每段最多50字节，请缩短。"}));
+    EXPECT_EQ(f.editor.Compile(layout::Form::Edit).overlong_count, 0);
 
+    f.prompts.messages.clear();
     const std::string text50(50, 'B');
     testing::Grid(f.editor).SetCellText(0, COL_TEXT, text50);
     f.prompts.symbols.push_back(kEarth);
@@ -140,6 +142,8 @@ TEST(InsertSymbol, PrinterFormAndProjectFileCodes) {
             f.editor.AddRow();
             f.editor.OnRowClicked(static_cast<int>(r), COL_TEXT);
         }
+        // 24 symbols fit no fixed length.
+        testing::Current(f.editor)->auto_length = 1;
         f.prompts.symbols.push_back(parts[r]);
         f.editor.InsertSymbol();
     }

@@ -28,7 +28,8 @@ struct Bench {
     testing::FakeClock clock;
     Editor editor{prompts, view, status, driver, clock};
 
-    // 100 rows of 50 bytes: 10510 bytes, sent as 3999, 4095 and 2416 bytes and the empty transfer.
+    // 100 rows of 50 bytes, each as long as its text: 10510 bytes, sent as 3999, 4095 and 2416
+    // bytes and the empty transfer.
     Bench() {
         editor.Initialize();
         for (int i = 0; i < 100; ++i) {
@@ -37,6 +38,7 @@ struct Bench {
             }
             testing::Grid(editor).SetCellText(i, COL_TEXT,
                                               std::string(50, static_cast<char>('A' + i % 26)));
+            testing::Records(editor).at(i)->auto_length = 1;
         }
     }
     int DoneTexts() const {

@@ -140,10 +140,14 @@ class FakeView : public NullView {
     void CommitCellEditor() override { ++commits; }
     void OpenCellEditor(int row, int column) override { opened.push_back({row, column}); }
     void ContinueCellEditor(int row, int column) override { continued.push_back({row, column}); }
+    void RetypeCellEditor(int row, int column, std::string_view gbk_text) override {
+        retyped.push_back({row, column, std::string(gbk_text)});
+    }
     void PostCall(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void ControlChanged(Control c) override { changed.push_back(c); }
     void FocusControl(Control c) override { focused.push_back(c); }
     void JobModifiedChanged(bool m) override { modified = m; }
+    void JobFileChanged(std::string_view path) override { job_file = std::string(path); }
     void ShowNote(std::string_view text) override { notes.emplace_back(text); }
     std::vector<std::string> notes;  // GBK
     void SetPreviewHeight(double mm) override { preview_heights.push_back(mm); }
@@ -178,6 +182,13 @@ class FakeView : public NullView {
     int commits = 0;
     std::vector<std::pair<int, int>> opened;
     std::vector<std::pair<int, int>> continued;  // editors opened to type on
+    std::string job_file;                        // the last file the window was told of
+    struct Retyped {
+        int row, column;
+        std::string text;  // GBK
+        bool operator==(const Retyped&) const = default;
+    };
+    std::vector<Retyped> retyped;  // editors opened again on a refused text
     std::vector<std::function<void()>> posted;
     std::vector<Control> changed;
     std::vector<Control> focused;

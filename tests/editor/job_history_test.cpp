@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/Job.h"
+#include "text/gbk.h"
 
 namespace qvprt::editor {
 namespace {
@@ -96,7 +97,7 @@ TEST(Job, EditMovesTheRowOnAndShowsItsCells) {
     job.InsertRow(1, s);
     job.ShowAttributes();
     EXPECT_EQ(job.grid().GetItemText(1, COL_REPEAT), "1");
-    EXPECT_EQ(job.grid().GetItemText(1, COL_FONTSIZE), "0");  // an automatic size
+    EXPECT_EQ(job.grid().GetItemText(1, COL_FONTSIZE), text::gbk("自动"));  // not yet chosen
     EXPECT_EQ(job.grid().GetItemText(1, COL_NUMBER), "2");
     const std::uint64_t first = job.grid().RowVersion(0);
     const std::uint64_t second = job.grid().RowVersion(1);

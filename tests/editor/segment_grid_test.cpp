@@ -99,10 +99,11 @@ TEST(SegmentGrid, NotificationsAndBatches) {
     g.SelectRow(2, true);
     g.SetHeaderCheckState(0, kHeaderCheckClear);
     g.DeleteAllItems();
-    EXPECT_EQ(r.log,
-              (Log{"ins 0..0", "ins end", "ins 1..1", "ins end", "cells 0..0 3..3",
-                   "cells 1..1 0..0", "cells 0..1 0..2", "cells 1..1 3..3", "ins 0..0", "ins end",
-                   "cells 2..2 3..3", "cur 2 v", "hdr 0", "rem 0..2", "rem end"}));
+    EXPECT_EQ(r.log, (Log{"ins 0..0", "ins end", "ins 1..1", "ins end", "cells 0..0 3..3",
+                          // A tick changes what the header's box shows, at once.
+                          "cells 1..1 0..0", "hdr 0", "hdr 0", "cells 0..1 0..2", "cells 1..1 3..3",
+                          "ins 0..0", "ins end", "cells 2..2 3..3", "cur 2 v", "hdr 0", "rem 0..2",
+                          "rem end"}));
     EXPECT_EQ(g.GetCurrentRowOfGrid(), 2);
 }
 

@@ -180,6 +180,12 @@ TEST(ImportRows, CellText) {
          false},
         {Date({true, false, 1900, 1, 10, 15, 10, 10}, "[$-409]yyyy-mm-dd", 10.63), "1900-01-10",
          false},
+        // Hours, minutes and seconds alone, literals between them: the time of day, never the
+        // (null) date the value is kept on.
+        {Date({true, false, 1899, 12, 31, 10, 30, 15}, "hh\":\"mm\":\"ss"), "10:30:15", false},
+        {Date({true, false, 1899, 12, 31, 14, 5, 0}, "hh\":\"mm\\ AM/PM"), "14:05:00", false},
+        {Date({true, false, 1900, 1, 10, 15, 10, 10}, "Long Time", 10.63), "15:10:10", false},
+        {Date({true, false, 2000, 1, 1, 8, 0, 0}, "yyyy\"年\"m\"月\"d\"日\""), "2000-01-01", false},
         {boolean, "", false},
         {error, "", false},
         {SheetCell{}, "", false},

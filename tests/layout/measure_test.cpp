@@ -332,6 +332,13 @@ TEST(AutoFitFontSize, Walks) {
         {"too long at size 0", "ABCDEFGHIJ", 1, 0, 72, 0, 0, true},
         {"from 0 at least size 1", "ABC", 1, 0, 72, 0, 1, false},
         {"from 0 to 6", "ABC", 1, 0, 240, 0, 6, false},
+        // Two lines: -Q1:2 fits 35 mm at size 6, but two lines above size 3 leave the tube.
+        {"two lines grow to 3 at most", "L1\x1a-Q1:2", 0, 1, 420, 1, 3, false},
+        {"two lines come down to 3", "L1\x1a-Q1:2", 0, 1, 420, 6, 3, false},
+        {"two lines below 3 when they must",
+         "AB\x1a"
+         "CD",
+         0, 1, 100, 6, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +347,7 @@ TEST(AutoFitFontSize, Walks) {
         s.material_param_index = c.param;
         model::SegmentNode r;
         put_text_bytes(r, c.text);
+        r.double_line = c.text.find('\x1a') != std::string::npos ? 1 : 0;
         r.length_dots = static_cast<std::uint16_t>(c.length_dots);
         r.font_size = static_cast<std::uint8_t>(c.start_size);
         EXPECT_EQ(AutoFitFontSize(r, s), c.too_long);

@@ -177,6 +177,34 @@ class ImportDialogTest : public QObject {
                  QStringLiteral("Excel导入"));
     }
 
+    // Markers that would print clipped are imported but shown in red as 超出段长, and counted.
+    void markersWiderThanTheirSegmentAreRed() {
+        const QString path = Write(dir, "clipped.csv",
+                                   "L1-101,,\r\n0002,-K16:13,\r\nABCDEFGHIJKLM,,\r\n"
+                                   "N-PE,,2\r\n\xe0\xb8\x81,,\r\n");
+        w->prompts.shot_name = QStringLiteral("import-dialog-clipped.png");
+        QStringList results;
+        QList<bool> red;
+        w->prompts.script = [&](ImportDialog& dlg) {
+            QAbstractItemModel* m = dlg.resultView()->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                results << m->index(r, m->columnCount() - 1).data().toString();
+                const QVariant brush = m->index(r, 0).data(Qt::ForegroundRole);
+                red << (brush.isValid() && brush.value<QBrush>().color().red() > 150 &&
+                        brush.value<QBrush>().color().green() < 80);
+            }
+            QCOMPARE(dlg.totalsLabel()->text(),
+                     QStringLiteral("导入4段（其中超出段长2段），含无法打印的字符1段"));
+            QTest::keyClick(dlg.firstRowBox(), Qt::Key_Return);
+        };
+        w->Import(path);
+        QCOMPARE(results,
+                 QStringList({"导入", "超出段长", "超出段长", "导入", "含无法打印的字符"}));
+        QCOMPARE(red, QList<bool>({false, true, true, false, true}));
+        QCOMPARE(w->Rows(),
+                 QStringList({"L1-101//1", "0002/-K16:13/1", "ABCDEFGHIJKLM//1", "N-PE//2"}));
+    }
+
     // The list is on the first of two sheets while the second opens first; written over the
     // grid's first rows, the rows below stay, as the dialog says.
     void twoSheetWorkbookOverTheFirstRows() {
@@ -197,7 +225,8 @@ class ImportDialogTest : public QObject {
             {{"xl/workbook.xml",
               "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
                   "officeDocument/2006/relationships\"><bookViews><workbookView activeTab=\"1\"/>"
-                  "</bookViews><sheets><sheet name=\"1号柜\" sheetId=\"1\" r:id=\"rId1\"/>"
+                  "</bookViews><sheets><sheet name=\"1号柜 stats by transaction\" sheetId=\"1\" "
+                  "r:id=\"rId1\"/>"
                   "<sheet name=\"2号柜\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
              {"xl/_rels/workbook.xml.rels",
               "<Relationships xmlns=\"" + ns +
@@ -218,6 +247,11 @@ class ImportDialogTest : public QObject {
         w->prompts.script = [](ImportDialog& dlg) {
             QCOMPARE(dlg.sheetBox()->count(), 2);
             QCOMPARE(dlg.sheetBox()->currentText(), QStringLiteral("2号柜"));
+            // The box is as wide as its longest name.
+            const QString longest = QStringLiteral("1号柜 stats by transaction");
+            QCOMPARE(dlg.sheetBox()->itemText(0), longest);
+            QVERIFY(dlg.sheetBox()->width() >
+                    dlg.sheetBox()->fontMetrics().horizontalAdvance(longest) + 20);
             QVERIFY(dlg.modeButton(ImportMode::Overwrite)->isChecked());
             Pick(dlg.sheetBox(), 0);
             SetTemplate(dlg, 0, 1, QString());
@@ -316,7 +350,9 @@ class ImportDialogTest : public QObject {
             QCOMPARE(dlg.templateBox(0, 0)->currentText(), QStringLiteral("{A}"));
             QCOMPARE(dlg.templateBox(0, 1)->currentText(), QStringLiteral("{C}"));
             QCOMPARE(dlg.templateBox(0, 0)->itemText(1), QStringLiteral("{A} 线号"));
-            QCOMPARE(dlg.totalsLabel()->text(), QStringLiteral("导入64段"));
+            // Many two-line ends do not fit a new row's 20 mm: the totals say how many print
+            // clipped, which the import's own tests check.
+            QVERIFY(dlg.totalsLabel()->text().startsWith(QStringLiteral("导入64段（其中超出段长")));
             // Picking a column by its title writes its name alone.
             dlg.templateBox(0, 1)->setCurrentIndex(2);
             emit dlg.templateBox(0, 1)->activated(2);

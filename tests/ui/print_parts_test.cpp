@@ -40,6 +40,7 @@ class PrintPartsTest : public QObject {
             std::string t = "W" + std::to_string(10001 + i).substr(1);
             t.resize(50, 'x');
             editor::testing::Grid(e).SetCellText(i, editor::COL_TEXT, t);
+            editor::testing::Records(e).at(i)->auto_length = 1;  // long enough for its text
         }
         w.printer.clock = &w.clock;
         w.printer.behaviour.feed_dots_per_second = 100000;

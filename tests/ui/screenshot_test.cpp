@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 
+#include "editor/editor_access.h"
 #include "text/gbk.h"
 #include "ui/aids/SerialNumberDialog.h"
 #include "ui/build_dir.h"
@@ -138,6 +142,58 @@ class ScreenshotTest : public QObject {
         }
     }
 
+    // 打印 over two segments that print clipped: the strip frames them in red, and the question
+    // comes first; 否 makes the first of them current. The picture holds the window with the
+    // question over it.
+    void lastCheckBeforePrinting() {
+        printing::SimPrinter printer;
+        editor::testing::FakeClock clock;
+        MainWindow window(printer, nullptr, &clock);
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        editor::Editor& e = window.editor();
+        const char* rows[] = {"L1-101", "FH1:Val_A", "N-PE", "0002-K16:13"};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) {
+                e.AddRow();
+            }
+            e.OnRowClicked(i, editor::COL_TEXT);
+            e.CommitCell(i, editor::COL_TEXT, text::gbk(rows[i]), false);
+        }
+        // Sizes a file may bring: too large for the 20 mm of rows 2 and 4.
+        for (const int i : {1, 3}) {
+            model::SegmentNode& n = *editor::testing::Records(e).at(i);
+            n.auto_font = 0;
+            n.font_size = 3;
+        }
+        e.MakeRowCurrent(0);
+        window.command(ID_PREVIEW)->trigger();
+        QString question;
+        QTimer::singleShot(300, [&window, &question] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            question = box->text();
+            QImage shot = window.grab().toImage();
+            const QImage boxShot = box->grab().toImage();
+            QPainter painter(&shot);
+            painter.drawImage((shot.width() - boxShot.width()) / 2,
+                              (shot.height() - boxShot.height()) / 2, boxShot);
+            painter.end();
+            QVERIFY(shot.save(testing::build_path(QStringLiteral("qvprt-last-check.png"))));
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().startsWith(QStringLiteral("否"))) {
+                    b->click();
+                }
+            }
+        });
+        window.command(ID_PRINT)->trigger();
+        QCOMPARE(question, QStringLiteral("有2段内容超出段长（第2、4段），是否继续？"));
+        QVERIFY(printer.jobs().empty());
+        QCOMPARE(e.current_row(), 1);
+    }
+
     // The open chooser as the window shows it, in Chinese: Qt's own texts come from its Chinese
     // translation, the first filter lists both kinds of file.
     void openDialogInChinese() {
@@ -152,8 +208,15 @@ class ScreenshotTest : public QObject {
         QTimer::singleShot(200, [&buttons] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
-            dialog->resize(640, 420);
             QApplication::processEvents();
+            // Folders are 文件夹 and the date column shows whole dates.
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(view != nullptr);
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+            const QModelIndex first = view->model()->index(0, 2, view->rootIndex());
+            QCOMPARE(first.data().toString(), QStringLiteral("文件夹"));
+            const QString date = view->model()->index(0, 3, view->rootIndex()).data().toString();
+            QVERIFY(view->header()->sectionSize(3) > view->fontMetrics().horizontalAdvance(date));
             QVERIFY(dialog->grab().toImage().save(
                 testing::build_path(QStringLiteral("qvprt-open-dialog.png"))));
             for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {

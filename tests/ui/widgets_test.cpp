@@ -57,17 +57,28 @@ class WidgetsTest : public QObject {
         }
     }
 
-    // Column 0's box: outline, tick and face as painted, for each header state.
+    // Column 0's box: outline, tick and face as painted, for what the rows' ticks make it show:
+    // all ticked, none, some, and no box at all.
     void headerPaintsTheCheckBox_data() {
         QTest::addColumn<int>("state");
         QTest::newRow("ticked") << editor::kHeaderCheckTicked;
         QTest::newRow("clear") << editor::kHeaderCheckClear;
+        QTest::newRow("some") << editor::kHeaderCheckSome;
         QTest::newRow("none") << editor::kHeaderCheckNone;
     }
     void headerPaintsTheCheckBox() {
         QFETCH(int, state);
         testing::Window w;
-        editor::testing::Grid(w.editor()).SetHeaderCheckState(editor::COL_CHECK, state);
+        editor::SegmentGrid& g = editor::testing::Grid(w.editor());
+        if (state == editor::kHeaderCheckNone) {
+            g.SetHeaderCheckState(editor::COL_CHECK, state);
+        } else if (state != editor::kHeaderCheckTicked) {
+            if (state == editor::kHeaderCheckSome) {
+                w.editor().AddRow();
+            }
+            w.editor().SetRowCheck(0, false);
+        }
+        QCOMPARE(g.HeaderCheckShown(editor::COL_CHECK), state);
         QHeaderView* h = w.grid()->horizontalHeader();
         const QImage img = h->grab().toImage();
         const int left = GridHeader::kMargin;
@@ -80,6 +91,8 @@ class WidgetsTest : public QObject {
         QCOMPARE(img.pixelColor(left + 3, top + 7) == tick, state == editor::kHeaderCheckTicked);
         QCOMPARE(img.pixelColor(left + 9, top + 5) == tick, state == editor::kHeaderCheckTicked);
         QCOMPARE(img.pixelColor(left + 9, top + 6) == tick, false);
+        QCOMPARE(img.pixelColor(left + 8, top + 8) == tick, state == editor::kHeaderCheckSome);
+        QCOMPARE(img.pixelColor(left + 4, top + 4) == tick, state == editor::kHeaderCheckSome);
         // Face: the grid's background, beyond the last column too.
         QCOMPARE(img.pixelColor(img.width() - 3, h->height() / 2), kWindowColor);
         QCOMPARE(img.pixelColor(left + 1, top + 1) == kWindowColor,

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -386,6 +387,45 @@ class WindowTest : public QObject {
         QTest::keyClick(e, Qt::Key_Escape);
     }
 
+    // Typing past the limit shows it: the count in the editor's corner stops at 50/50, in red.
+    // Enter on a text too wide for the segment says why and leaves the text in the editor, to be
+    // shortened rather than typed again.
+    void fullEditorShowsItAndARefusedTextStaysInIt() {
+        w->ClickCell(0, COL_TEXT);
+        CellEditor* e = w->Editor();
+        QVERIFY(e->showsCount());
+        QCOMPARE(e->countText(), QStringLiteral("0/50"));
+        QVERIFY(!e->full());
+        Type(e, QString(62, QLatin1Char('a')));
+        QCOMPARE(e->text(), QString(50, QLatin1Char('a')));
+        QCOMPARE(e->countText(), QStringLiteral("50/50"));
+        QVERIFY(e->full());
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(w->prompts.Texts(),
+                 std::vector<std::string>(
+                     {"输入内容超长！1号字时20毫米的段长也放不下，请缩短内容或加大段长。"}));
+        QCOMPARE(w->Cell(0, COL_TEXT), QString());
+        e = w->Editor();
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->row(), 0);
+        QCOMPARE(e->column(), int(COL_TEXT));
+        QCOMPARE(e->text(), QString(50, QLatin1Char('a')));
+        QCOMPARE(e->cursorPosition(), 50);
+        QVERIFY(e->hasFocus());
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(e, Qt::Key_Backspace);
+        }
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(w->Cell(0, COL_TEXT), QString(10, QLatin1Char('a')));
+        QCOMPARE(w->prompts.Texts().size(), std::size_t{1});
+        // The second line counts the first, and the break once it holds anything.
+        w->ClickCell(0, COL_TEXT2);
+        QCOMPARE(w->Editor()->countText(), QStringLiteral("10/50"));
+        Type(w->Editor(), QStringLiteral("b"));
+        QCOMPARE(w->Editor()->countText(), QStringLiteral("12/50"));
+        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+    }
+
     void pastedTextWithoutGbkCodeIsRefusedAtCommit() {
         w->ClickCell(0, COL_TEXT);
         Type(w->Editor(), QStringLiteral("A1"));
@@ -489,15 +529,19 @@ class WindowTest : public QObject {
         const QColor focused = w->grid()->viewport()->grab().toImage().pixelColor(in_row);
         struct Step {
             Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
             int focus;  // control id
         };
-        const Step steps[] = {{Qt::Key_Tab, int(Control::Material)},
-                              {Qt::Key_Backtab, IDC_GRID},
-                              {Qt::Key_Backtab, int(Control::ExternalFont)},
-                              {Qt::Key_Tab, IDC_GRID},
-                              {Qt::Key_Tab, int(Control::Material)}};
+        // Ctrl+Tab leaves the grid; Tab comes back into it from the control before it.
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+        const Step steps[] = {{Qt::Key_Tab, ctrl, int(Control::Material)},
+                              {Qt::Key_Backtab, Qt::ShiftModifier, IDC_GRID},
+                              {Qt::Key_Backtab, ctrl_shift, int(Control::ExternalFont)},
+                              {Qt::Key_Tab, Qt::NoModifier, IDC_GRID},
+                              {Qt::Key_Tab, ctrl, int(Control::Material)}};
         for (const Step& s : steps) {
-            QTest::keyClick(QApplication::focusWidget(), s.key);
+            QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
             QCOMPARE(QApplication::focusWidget(), w->window->control(s.focus));
         }
         const QColor elsewhere = w->grid()->viewport()->grab().toImage().pixelColor(in_row);
@@ -510,11 +554,67 @@ class WindowTest : public QObject {
         QSet<QWidget*> seen;
         for (int i = 0; i < 40 && !seen.contains(QApplication::focusWidget()); ++i) {
             seen.insert(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, Qt::Key_Tab, at == w->grid() ? ctrl : Qt::NoModifier);
         }
         QCOMPARE(QApplication::focusWidget(), w->window->control(int(Control::Material)));
         QVERIFY(seen.contains(w->grid()));
         QCOMPARE(seen.size(), 21);
+    }
+
+    // At start-up the keys go to the grid, on row 1's 字段内容; Tab and Shift+Tab move between
+    // the typed cells with or without an editor, after Escape and after a refused commit too; the
+    // current cell is outlined in 2 px on the selected row's colour as on the others.
+    void startsInTheGridAndTabMovesBetweenCells() {
+        testing::Window fresh;
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        const editor::SegmentGrid& g = fresh.editor().grid();
+        QCOMPARE(g.GetCurrentColumn(), int(COL_TEXT));
+        QTest::keyClick(fresh.grid(), Qt::Key_W);
+        QVERIFY(fresh.Editor() != nullptr);
+        QCOMPARE(fresh.Editor()->row(), 0);
+        QCOMPARE(fresh.Editor()->column(), int(COL_TEXT));
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+
+        fresh.window->command(ID_ADD_ROW)->trigger();
+        fresh.ClickCell(0, COL_TEXT);
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        const std::pair<int, int> walk[] = {{0, COL_TEXT2}, {0, COL_REPEAT}, {1, COL_TEXT},
+                                            {1, COL_TEXT2}, {1, COL_REPEAT}, {1, COL_REPEAT}};
+        for (const auto& [row, column] : walk) {
+            QTest::keyClick(fresh.grid(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+            QCOMPARE(g.GetCurrentRowOfGrid(), row);
+            QCOMPARE(g.GetCurrentColumn(), column);
+            QCOMPARE(fresh.editor().current_row(), row);
+        }
+        QTest::keyClick(fresh.grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g.GetCurrentColumn(), int(COL_TEXT2));
+        QVERIFY(fresh.Editor() == nullptr);
+
+        // The outline: the current cell's edge is dark, the next cell's edge is the row's colour.
+        const QImage img = fresh.grid()->viewport()->grab().toImage();
+        const QRect cell = fresh.CellRect(1, COL_TEXT2);
+        const QRect other = fresh.CellRect(1, COL_TEXT);
+        QCOMPARE(fresh.grid()->CurrentCellRect(), cell);
+        for (const int inset : {0, 1}) {
+            QVERIFY(qGray(img.pixel(cell.left() + inset, cell.center().y())) < 60);
+            QVERIFY(qGray(img.pixel(cell.center().x(), cell.top() + inset)) < 60);
+        }
+        QVERIFY(qGray(img.pixel(other.left() + 1, other.center().y())) > 60);
+
+        // A refused commit keeps its editor; Escape ends it and Tab still stays in the grid.
+        QTest::keyClick(fresh.grid(), Qt::Key_W);
+        QVERIFY(fresh.Editor() != nullptr);
+        Type(fresh.Editor(), QString(19, QLatin1Char('W')));
+        QTest::keyClick(fresh.Editor(), Qt::Key_Return);
+        QCOMPARE(fresh.prompts.Texts().size(), std::size_t{1});
+        QVERIFY(fresh.Editor() != nullptr);
+        QTest::keyClick(fresh.Editor(), Qt::Key_Escape);
+        QTest::keyClick(fresh.grid(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fresh.grid()));
+        QCOMPARE(g.GetCurrentColumn(), int(COL_REPEAT));
     }
 
     // Length and repeat take digits only; the copies edit answers a non-number itself.
@@ -633,7 +733,11 @@ class WindowTest : public QObject {
         AddRows(2);
         w->ClickCell(1, COL_NUMBER);
         Pick(Control::FontSize, 2);  // scope: this row and those below
-        QCOMPARE(Column(COL_FONTSIZE), QStringList({"0", "2", "2"}));
+        QCOMPARE(Column(COL_FONTSIZE), QStringList({"自动", "2", "2"}));
+        // A typed row with the automatic size shows the size it was given.
+        w->editor().OnRowClicked(0, COL_TEXT);
+        w->editor().CommitCell(0, COL_TEXT, "ABC", false);
+        QCOMPARE(Column(COL_FONTSIZE), QStringList({"6", "2", "2"}));
         QTest::mouseClick(w->window->control(static_cast<int>(Control::CurrentOnly)),
                           Qt::LeftButton);
         QVERIFY(w->editor().controls().current_only);
@@ -827,6 +931,32 @@ class WindowTest : public QObject {
         QVERIFY(w->window->summaryLine()->text().startsWith(QStringLiteral("共1段")));
     }
 
+    // The title names the job's file with "*" while it differs; Ctrl+S writes that file again
+    // without a chooser, even from an open cell editor; Ctrl+Shift+S asks where.
+    void titleNamesTheJobsFileAndCtrlSWritesIt() {
+        QTemporaryDir dir;
+        QCOMPARE(w->window->windowTitle(), QStringLiteral("QvprtTest[*]"));
+        const QString path = dir.filePath(QStringLiteral("配电柜B.qvk"));
+        w->prompts.files.push_back(path.toStdString());
+        QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{1});
+        QCOMPARE(w->window->windowTitle(), QStringLiteral("配电柜B.qvk[*] - QvprtTest"));
+        QVERIFY(!w->window->isWindowModified());
+
+        w->ClickCell(0, COL_TEXT);
+        Type(w->Editor(), QStringLiteral("W1"));
+        QTest::keyClick(w->Editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{1});
+        QVERIFY(!w->window->isWindowModified());
+        QCOMPARE(QFileInfo(path).size(), qint64(19 + 66 + 2));
+
+        w->prompts.files.push_back(std::nullopt);
+        QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w->prompts.choosers.size(), std::size_t{2});
+        QCOMPARE(QString::fromStdString(w->prompts.choosers[1].initial_name), path);
+        QVERIFY(!w->prompts.unexpected);
+    }
+
     // The other keys of the grid and the window: Shift+Tab goes back a cell, Ctrl+P prints,
     // Ctrl+O opens the chooser, Ctrl+N starts a new job, and after 上标 the editor is open again
     // behind the mark with nothing selected, so the next character typed follows it.
@@ -904,6 +1034,21 @@ class WindowTest : public QObject {
         QCOMPARE(l.markers().size(), std::size_t{1});
         QVERIFY(l.markers()[0] > first);
         QCOMPARE(l.markers()[0], l.segments()[2].left);
+
+        // A click on a segment in the strip makes its row current; one beyond the last, nothing.
+        PreviewPicture* picture = w->window->previewWindow()->picture();
+        const int y = picture->height() / 2;
+        for (const int row : {1, 0, 2}) {
+            const layout::PreviewSegment& s = l.segments()[static_cast<std::size_t>(row)];
+            const int x = int((s.left + s.right()) / 2 - picture->origin());
+            QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QCOMPARE(w->editor().current_row(), row);
+            QCOMPARE(l.markers()[0], s.left);
+            QCOMPARE(w->grid()->currentIndex().row(), row);
+        }
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(l.segments()[2].right() - picture->origin()) + 30, y));
+        QCOMPARE(w->editor().current_row(), 2);
     }
 
     void printSendsTheJobAndReportsInTheStatusWindow() {

@@ -91,8 +91,9 @@ ImportDialog::ImportDialog(importing::ImportSession& session, QWidget* parent,
     auto* source = new QHBoxLayout;
     source->addWidget(Label("工作表：", this));
     sheet_box_ = new QComboBox(this);
+    // As wide as the longest sheet name (Excel allows 31 characters), 12 at least.
     sheet_box_->setMinimumContentsLength(12);
-    sheet_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sheet_box_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     source->addWidget(sheet_box_);
     delimiter_label_ = Label("分隔符：", this);
     source->addWidget(delimiter_label_);

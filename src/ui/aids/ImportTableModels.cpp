@@ -141,9 +141,8 @@ QVariant ImportResultModel::headerData(int section, Qt::Orientation orientation,
 
 QVariant ImportResultModel::MarkerData(const importing::PlannedMarker& m, int column,
                                        int role) const {
-    const bool written = m.status == MarkerStatus::Written;
     if (role == Qt::ForegroundRole) {
-        return written ? QVariant() : QVariant(QBrush(kRefusedText));
+        return importing::marker_needs_attention(m) ? QVariant(QBrush(kRefusedText)) : QVariant();
     }
     if (role != Qt::DisplayRole) {
         return {};

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QSpinBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "ui/grid/CellEditor.h"
 #include "ui/grid/FilteredEdit.h"
 #include "ui/grid/GridModel.h"
+#include "ui/preview/PreviewPicture.h"
 #include "ui/preview/PreviewStrip.h"
 #include "ui/preview/StatusWindow.h"
 #include "ui/qt_text.h"
@@ -45,6 +47,9 @@ namespace qvprt::ui {
 using editor::Control;
 
 namespace {
+
+// 另存为, beside Ctrl+S.
+const QKeySequence kSaveAsKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
 
 // Template 102 is laid out in dialog units of 1.5 pixels; the toolbar band is taller than the room
 // the template leaves above the first group, so everything below it moves down by the difference.
@@ -236,8 +241,7 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     status_window_ = std::make_unique<StatusWindow>();
 
     setObjectName(QStringLiteral("MainWindow"));
-    // The "*" shows while the job differs from the last file opened, saved or written.
-    setWindowTitle(QStringLiteral("QvprtTest[*]"));
+    JobFileChanged({});
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -259,6 +263,9 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     setMinimumSize(least);
     editor_->Initialize();
     layout_ready_ = true;
+    // Keys typed at once go into the grid, on the first row's text cell.
+    editor_->OnGridCursor(0, editor::COL_TEXT);
+    grid_->setFocus(Qt::OtherFocusReason);
 
     // The shortcuts every desktop program has, shown in the buttons' tooltips.
     const std::pair<int, QKeySequence> command_keys[] = {
@@ -269,10 +276,17 @@ MainWindow::MainWindow(printing::Ch375Driver& driver, editor::Prompts* prompts,
     for (const auto& [id, keys] : command_keys) {
         QAction* a = command(id);
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        if (id == ID_FILE_SAVE) {
+            // Ctrl+S writes the job's own project file again; the button always asks where.
+            connect(shortcut, &QShortcut::activated, this, [this] { editor_->Save(); });
+        } else {
+            connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        }
         a->setToolTip(
             QStringLiteral("%1 (%2)").arg(a->text(), keys.toString(QKeySequence::NativeText)));
     }
+    auto* save_as = new QShortcut(kSaveAsKeys, this);
+    connect(save_as, &QShortcut::activated, this, [this] { editor_->SaveProjectFileAs(); });
     auto* new_job = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(new_job, &QShortcut::activated, this, [this] { editor_->NewJob(); });
 
@@ -526,6 +540,11 @@ void MainWindow::BuildControls() {
     bottom_strip_->setGeometry(UnitRect(4, 402, 541, 45));
     controls_[IDC_BOTTOM_STRIP] = bottom_strip_;
     preview_window_ = new PreviewStrip(this);
+    // A click on a segment in the strip makes its row current, as a click on the row does.
+    connect(preview_window_->picture(), &PreviewPicture::segmentClicked, this, [this](int row) {
+        editor_->OnGridCursor(row, editor_->grid().GetCurrentColumn());
+        GridRowClicked(row, editor_->grid().GetCurrentColumn());
+    });
     preview_window_->setObjectName(QStringLiteral("157"));
     preview_window_->Reposition(bottom_strip_->geometry());
     preview_window_->raise();
@@ -698,12 +717,21 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* new_job = menu.addAction(QStringLiteral("新建(&N)"));
     new_job->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction* save = menu.addAction(QStringLiteral("保存(&S)"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* save_as = menu.addAction(QStringLiteral("另存为(&V)..."));
+    save_as->setShortcut(kSaveAsKeys);
+    menu.addSeparator();
     QAction* about = menu.addAction(QStringLiteral("关于 QvprtTest(&A)..."));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == about) {
         ShowAbout();
     } else if (chosen == new_job) {
         editor_->NewJob();
+    } else if (chosen == save) {
+        editor_->Save();
+    } else if (chosen == save_as) {
+        editor_->SaveProjectFileAs();
     }
 }
 
@@ -824,6 +852,13 @@ void MainWindow::ContinueCellEditor(int row, int column) {
     grid_->ContinueCellEditor(row, column);
 }
 
+void MainWindow::RetypeCellEditor(int row, int column, std::string_view gbk_text) {
+    if (CellEditor* edit = grid_->ContinueCellEditor(row, column)) {
+        edit->setText(FromGbk(gbk_text));
+        edit->end(false);
+    }
+}
+
 void MainWindow::PostCall(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
@@ -841,6 +876,13 @@ void MainWindow::ShowNote(std::string_view text) {
 
 void MainWindow::JobModifiedChanged(bool modified) {
     setWindowModified(modified);
+}
+
+void MainWindow::JobFileChanged(std::string_view utf8_path) {
+    // The "*" shows while the job differs from the last file opened, saved or written.
+    const QString name = QFileInfo(QString::fromStdString(std::string(utf8_path))).fileName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("QvprtTest[*]")
+                                  : name + QStringLiteral("[*] - QvprtTest"));
 }
 
 void MainWindow::FocusControl(Control id) {
@@ -953,6 +995,10 @@ void MainWindow::GridCellCommitted(int row, int column, const std::string& gbk, 
 
 std::pair<int, int> MainWindow::GridCellToEdit() {
     return editor_->CellToEdit();
+}
+
+std::pair<int, int> MainWindow::GridTabCell(bool backwards) {
+    return editor_->TabCell(backwards);
 }
 
 void MainWindow::GridClearCell() {

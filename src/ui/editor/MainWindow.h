@@ -91,10 +91,12 @@ class MainWindow : public QDialog,
     void CommitCellEditor() override;
     void OpenCellEditor(int row, int column) override;
     void ContinueCellEditor(int row, int column) override;
+    void RetypeCellEditor(int row, int column, std::string_view gbk_text) override;
     void PostCall(std::function<void()> call) override;
     void ControlChanged(editor::Control control) override;
     void FocusControl(editor::Control control) override;
     void JobModifiedChanged(bool modified) override;
+    void JobFileChanged(std::string_view utf8_path) override;
     void ShowNote(std::string_view text) override;
     void SetPreviewHeight(double millimetres) override;
     void ShowSegments(const layout::CompiledJob& job) override;
@@ -119,6 +121,7 @@ class MainWindow : public QDialog,
     void GridCursorMoved(int row, int column) override;
     void GridCellCommitted(int row, int column, const std::string& gbk, EditEnd how) override;
     std::pair<int, int> GridCellToEdit() override;
+    std::pair<int, int> GridTabCell(bool backwards) override;
     void GridClearCell() override;
     void GridAddRow() override;
     QString GridCopyText() override;

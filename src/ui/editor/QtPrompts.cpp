@@ -1,11 +1,17 @@
 #include "ui/editor/QtPrompts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeView>
 
 #include "compat/qt.h"
 #include "ui/aids/ImportDialog.h"
@@ -102,8 +108,43 @@ editor::Answer QtPrompts::AskYesNoCancel(std::string_view text, std::string_view
     return box.clickedButton() == no ? editor::Answer::No : editor::Answer::Cancel;
 }
 
+namespace {
+
+// Qt 6 asks its icon provider for a folder's kind under a context its Chinese catalogue lacks,
+// so the list said "Folder"; the dialog's own context has the word.
+class FileKinds : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QCoreApplication::translate("QFileDialog", "Folder");
+        }
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Room for the longest name, kind and a whole date ("2026-12-13 19:47") in the detail view.
+void WidenColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) {
+        return;
+    }
+    const QFontMetrics fm(view->font());
+    QHeaderView* header = view->header();
+    header->setMinimumSectionSize(fm.horizontalAdvance(QStringLiteral("文件夹")) + 24);
+    header->resizeSection(0, fm.horizontalAdvance(QString(28, QLatin1Char('x'))));
+    header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1023.9 KiB")) + 16);
+    header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("qvk File")) + 24);
+    header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("2026-12-13 19:47:00")) + 16);
+}
+
+}  // namespace
+
 std::optional<std::string> QtPrompts::Choose(const editor::FileChooser& c, bool save) {
+    FileKinds kinds;  // outlives the dialog
     QFileDialog dialog(owner_);
+    dialog.setIconProvider(&kinds);
+    dialog.resize(760, 460);
+    WidenColumns(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(c.must_exist || !save ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(FromGbk(c.filter)));

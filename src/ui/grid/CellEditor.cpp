@@ -3,13 +3,18 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "compat/qt_gui.h"
+#include "model/segment_list.h"
 #include "model/text_codes.h"
 #include "text/gbk.h"
 #include "ui/grid/SegmentGridView.h"
 
 namespace qvprt::ui {
+
+using editor::COL_TEXT;
+using editor::COL_TEXT2;
 
 namespace {
 
@@ -36,7 +41,43 @@ CellEditor::CellEditor(int row, int column, const QString& initial_text, Segment
     setAlignment(Qt::AlignCenter);
     setFrame(true);
     setText(initial_text_);
+    counted_ = column == COL_TEXT || column == COL_TEXT2;
+    if (counted_) {
+        other_line_ = grid->segments().GetItemText(row, column == COL_TEXT ? COL_TEXT2 : COL_TEXT);
+        setTextMargins(0, 0, CountWidth(), 0);
+    }
     connect(this, &QLineEdit::textEdited, this, [this] { Widen(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { update(); });
+}
+
+int CellEditor::joinedBytes() const {
+    const std::string typed = text::gbk(text().toStdString());
+    return static_cast<int>(column_ == COL_TEXT ? model::joined_length(typed, other_line_)
+                                                : model::joined_length(other_line_, typed));
+}
+
+QString CellEditor::countText() const {
+    return QStringLiteral("%1/%2").arg(joinedBytes()).arg(model::kMaxTextBytes);
+}
+
+bool CellEditor::full() const {
+    return model::fit_text(static_cast<std::size_t>(joinedBytes())).full();
+}
+
+int CellEditor::CountWidth() const {
+    // Room for the widest count, so the text does not move as the count grows.
+    return fontMetrics().horizontalAdvance(QStringLiteral("100/50")) + 6;
+}
+
+void CellEditor::paintEvent(QPaintEvent* e) {
+    QLineEdit::paintEvent(e);
+    if (!counted_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(full() ? QColor(210, 0, 0)
+                          : palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, countText());
 }
 
 bool CellEditor::event(QEvent* e) {
@@ -46,9 +87,17 @@ bool CellEditor::event(QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-            end_ = back ? EditEnd::BackTab : EditEnd::Tab;
-            grid_->setFocus(Qt::OtherFocusReason);
+            // Ctrl+Tab commits as a click elsewhere does and leaves the grid.
+            const bool leave = (k->modifiers() & Qt::ControlModifier) != 0;
+            if (!leave) {
+                end_ = back ? EditEnd::BackTab : EditEnd::Tab;
+            }
+            SegmentGridView* grid = grid_;
+            grid->setFocus(Qt::OtherFocusReason);
             EndEdit();
+            if (leave) {
+                grid->LeaveGrid(back);
+            }
             return true;
         }
     }
@@ -66,11 +115,13 @@ bool CellEditor::event(QEvent* e) {
             e->ignore();
             return true;
         }
-        // The window's file and print commands (Ctrl+O, S, P, N) stay the window's: a save
-        // commits this editor first.
-        const bool window_command = k->modifiers() == Qt::ControlModifier &&
-                                    (k->key() == Qt::Key_O || k->key() == Qt::Key_S ||
-                                     k->key() == Qt::Key_P || k->key() == Qt::Key_N);
+        // The window's file and print commands (Ctrl+O, S, P, N, Ctrl+Shift+S) stay the
+        // window's: a save commits this editor first.
+        const bool window_command =
+            (k->modifiers() == Qt::ControlModifier &&
+             (k->key() == Qt::Key_O || k->key() == Qt::Key_S || k->key() == Qt::Key_P ||
+              k->key() == Qt::Key_N)) ||
+            (k->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && k->key() == Qt::Key_S);
         if (!window_command &&
             (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
              k->key() == Qt::Key_Escape || k->key() == Qt::Key_Delete ||
@@ -159,7 +210,7 @@ void CellEditor::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void CellEditor::Widen() {
-    const int needed = fontMetrics().horizontalAdvance(text()) + 5;
+    const int needed = fontMetrics().horizontalAdvance(text()) + 5 + (counted_ ? CountWidth() : 0);
     if (width() >= needed) {
         return;
     }

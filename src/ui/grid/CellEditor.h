@@ -4,6 +4,7 @@
 // loss of the keyboard focus, reports to the grid once and then deletes itself.
 
 #include <QLineEdit>
+#include <string>
 
 namespace qvprt::ui {
 
@@ -27,21 +28,34 @@ class CellEditor : public QLineEdit {
     // Reports the result to the grid (once) and goes away.
     void EndEdit();
 
+    // The bytes the row's text would take with this cell as typed (both lines and the break), and
+    // what the editor shows of it in its right corner; only on the two text cells.
+    bool showsCount() const { return counted_; }
+    int joinedBytes() const;
+    QString countText() const;
+    // The row's text is at its limit or past it: the count is drawn in red.
+    bool full() const;
+
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QString Filter(const QString& typed) const;
     void Widen();
+    int CountWidth() const;
 
     int row_;
     int column_;
     QString initial_text_;
     bool digits_only_ = false;
+    bool counted_ = false;
+    // The other line of the row, as the grid holds it (GBK).
+    std::string other_line_;
     bool cancelled_ = false;
     EditEnd end_ = EditEnd::Other;
     bool ended_ = false;

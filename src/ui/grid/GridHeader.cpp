@@ -87,8 +87,9 @@ void GridHeader::paintEvent(QPaintEvent* event) {
 
 void GridHeader::DrawHeaderItem(QPainter& p, QRect rect, int section) {
     const int state =
-        grid_ != nullptr ? grid_->GetHeaderCheckState(section) : editor::kHeaderCheckNone;
-    if ((state == editor::kHeaderCheckClear || state == editor::kHeaderCheckTicked) &&
+        grid_ != nullptr ? grid_->segments().HeaderCheckShown(section) : editor::kHeaderCheckNone;
+    if ((state == editor::kHeaderCheckClear || state == editor::kHeaderCheckTicked ||
+         state == editor::kHeaderCheckSome) &&
         rect.width() > 0) {
         const int left = rect.left();
         const int top = rect.top() + (rect.height() - kBoxSize) / 2;
@@ -96,6 +97,10 @@ void GridHeader::DrawHeaderItem(QPainter& p, QRect rect, int section) {
                    QApplication::style()->standardPalette().color(QPalette::Base));
         p.setPen(QColor(51, 102, 153));
         p.drawRect(QRect(left, top, kBoxSize - 1, kBoxSize - 1));
+        if (state == editor::kHeaderCheckSome) {
+            // Some rows ticked: a filled square inside the box.
+            p.fillRect(QRect(left + 4, top + 4, kBoxSize - 8, kBoxSize - 8), QColor(51, 153, 51));
+        }
         if (state == editor::kHeaderCheckTicked) {
             // Seven strokes of three pixels: the short arm down to the left, the long arm up.
             static constexpr int kDx[7] = {9, 8, 7, 6, 5, 4, 3};

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "compat/qt_gui.h"
@@ -16,6 +17,11 @@
 namespace qvprt::ui {
 
 using namespace editor;
+
+namespace {
+// The current cell's outline.
+const QColor kCurrentCellOutline(20, 20, 20);
+}  // namespace
 
 SegmentGridView::SegmentGridView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -27,8 +33,8 @@ SegmentGridView::SegmentGridView(QWidget* parent) : QTableView(parent) {
     setTextElideMode(Qt::ElideRight);
     setShowGrid(true);
     setCornerButtonEnabled(false);
-    // One tab stop: Tab and Shift+Tab leave the grid for the window's other controls, the arrow
-    // keys move inside it.
+    // One tab stop: Tab and Shift+Tab move between the cells as in a spreadsheet (event()),
+    // Ctrl+Tab leaves the grid for the window's other controls.
     setTabKeyNavigation(false);
     verticalHeader()->hide();
     ShowFocus(false);
@@ -131,6 +137,7 @@ void SegmentGridView::MoveCursor(int row, int column) {
     if (parent_ != nullptr) {
         parent_->GridCursorMoved(row, column);
     }
+    viewport()->update();
 }
 
 void SegmentGridView::SetColumnWidthPadded(int column, int width) {
@@ -197,6 +204,65 @@ CellEditor* SegmentGridView::OpenCurrentCell() {
         return nullptr;
     }
     return OpenCellEditor(row, column);
+}
+
+bool SegmentGridView::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            const bool back =
+                k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier) != 0;
+            if ((k->modifiers() & Qt::ControlModifier) != 0) {
+                LeaveGrid(back);
+            } else if (parent_ != nullptr && model_ != nullptr && openEditor() == nullptr) {
+                const auto [row, column] = parent_->GridTabCell(back);
+                if (row >= 0) {
+                    const int before = segments().GetCurrentRowOfGrid();
+                    MoveCursor(row, column);
+                    if (row != before && parent_ != nullptr) {
+                        parent_->GridRowClicked(row, column);
+                    }
+                    SelectRow(row, true);
+                    scrollTo(model_->index(row, column));
+                    viewport()->update();
+                }
+            }
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
+void SegmentGridView::LeaveGrid(bool backwards) {
+    QWidget::focusNextPrevChild(!backwards);
+}
+
+QRect SegmentGridView::CurrentCellRect() const {
+    if (model_ == nullptr) {
+        return {};
+    }
+    const int row = segments().GetCurrentRowOfGrid();
+    const int column = segments().GetCurrentColumn();
+    if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) {
+        return {};
+    }
+    return visualRect(model_->index(row, column));
+}
+
+void SegmentGridView::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    const QRect cell = CurrentCellRect();
+    if (cell.isEmpty()) {
+        return;
+    }
+    // Two dark lines inside the cell's edges, drawn over the row's colour, whatever it is (the
+    // window's grey, the selection's blue or grey).
+    QPainter painter(viewport());
+    const QRect outer = cell.adjusted(0, 0, -1, -1);
+    painter.setPen(QPen(kCurrentCellOutline, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer);
+    painter.drawRect(outer.adjusted(1, 1, -1, -1));
 }
 
 void SegmentGridView::Detach() {

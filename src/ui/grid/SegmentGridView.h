@@ -30,6 +30,8 @@ class GridParent {
     // Keys on the grid while no editor is open: the cell F2 or Enter opens (-1 row: none);
     // Delete empties the current text cell; Insert adds a row; Ctrl+C the rows to copy.
     virtual std::pair<int, int> GridCellToEdit() = 0;
+    // Tab and Shift+Tab without an editor: the cell to move to (-1 row: stay).
+    virtual std::pair<int, int> GridTabCell(bool backwards) = 0;
     virtual void GridClearCell() = 0;
     virtual void GridAddRow() = 0;
     virtual QString GridCopyText() = 0;
@@ -74,8 +76,16 @@ class SegmentGridView : public QTableView {
                    EditEnd how);
     // Opens the editor on the cell with the caret after its text, nothing selected.
     CellEditor* ContinueCellEditor(int row, int column);
+    // Ctrl+Tab (Ctrl+Shift+Tab: `backwards`): the keyboard focus goes to the window's next (or
+    // previous) control; Tab itself moves between the cells.
+    void LeaveGrid(bool backwards);
+    // The grid's current cell, outlined: row -1 when there is none.
+    QRect CurrentCellRect() const;
+    static constexpr int kCurrentCellPen = 2;
 
   protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

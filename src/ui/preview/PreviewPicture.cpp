@@ -1,10 +1,12 @@
 #include "ui/preview/PreviewPicture.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
 
+#include "compat/qt_gui.h"
 #include "model/coded_values.h"
 
 namespace qvprt::ui {
@@ -52,6 +54,17 @@ void PreviewPicture::paintEvent(QPaintEvent* event) {
     Paint(painter, event->rect(), size());
 }
 
+void PreviewPicture::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int row = layout_.RowAt(origin_ + event_position(*event).toPoint().x());
+    if (row >= 0) {
+        emit segmentClicked(row);
+    }
+}
+
 void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, int yc) {
     const layout::PreviewSegment& s = *c.segment;
     const int left = near(c.box_left - origin_);
@@ -76,6 +89,11 @@ void PreviewPicture::DrawCopy(QPainter& painter, const layout::PreviewCopy& c, i
         painter.drawRect(QRect(left, top, c.box_width, height));
     } else if (s.decoration == model::kDecorationUnderline && c.box_width > 0) {
         painter.drawLine(left, top + height, left + c.box_width - 1, top + height);
+    }
+    if (s.overflows) {
+        painter.setPen(QPen(kPreviewOverflow, kPreviewOverflowPen));
+        painter.drawRect(QRect(left, top, c.box_width, height));
+        painter.setPen(QPen(Qt::black, 0));
     }
     const int tick = near(c.tick_x() - origin_);
     painter.drawLine(tick, yc - layout::kPreviewTickHalf, tick, yc + layout::kPreviewTickHalf - 1);

@@ -44,8 +44,13 @@ class PreviewPicture : public QWidget {
     const layout::PreviewLayout& previewLayout() const { return layout_; }
     int dpi() const { return measurer_.dpi(); }
 
+  signals:
+    // The user clicked a segment: the job's row it belongs to.
+    void segmentClicked(int row);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void DrawCopy(QPainter& painter, const layout::PreviewCopy& copy, int yc);

@@ -23,6 +23,9 @@ namespace qvprt::ui {
 inline constexpr QColor kPreviewBackground = kWindowColor;
 inline const QColor kPreviewBand(255, 255, 0);
 inline const QColor kPreviewMarker(255, 0, 0);
+// The frame of a segment whose text is wider than its fixed length: it prints clipped.
+inline const QColor kPreviewOverflow(230, 0, 0);
+inline constexpr int kPreviewOverflowPen = 2;
 
 // Our symbol font before "宋体" (or "@宋体", whose glyphs are turned when drawn) with character
 // height and average width both s × dpi / 96 pixels: a Latin character is as wide as it is high, as

@@ -37,6 +37,19 @@ class PreviewScreenshots : public QObject {
         h.Preview();
         QVERIFY(!Save(h, "short").isEmpty());
     }
+    // The second and fourth segments are wider than their 20 mm: red frames.
+    void overflowFrames() {
+        PreviewHarness h;
+        const char* texts[] = {"L1-101", "FH1:Val_A", "N-PE", "0002-K16:13"};
+        for (int row = 0; row < 4; ++row) {
+            model::SegmentNode& n = h.Row(row, texts[row]);
+            n.auto_length = 0;
+            n.length_dots = 240;
+        }
+        h.editor.MakeRowCurrent(0);
+        h.Preview();
+        QVERIFY(!Save(h, "overflow").isEmpty());
+    }
     void longJobScrolledToAMiddleRow() {
         PreviewHarness h;
         for (int r = 0; r < 1000; ++r) {

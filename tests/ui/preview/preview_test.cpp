@@ -148,6 +148,34 @@ class PreviewTest : public QObject {
         QCOMPARE(copies[3].box_width - copies[2].box_width, 10);  // one more digit
     }
 
+    // A text wider than its fixed length prints clipped: its box has a red frame, a fitting
+    // one none.
+    void overflowingSegmentHasARedFrame() {
+        PreviewHarness h;
+        for (const int row : {0, 1}) {
+            model::SegmentNode& n = h.Row(row, row == 0 ? "ABCDEFGHIJ" : "AB");
+            n.auto_length = 0;
+            n.length_dots = 240;  // 192 dots of text: ten characters at size 3 take 320
+        }
+        const QImage img = h.Preview();
+        const auto copies = h.Copies();
+        QCOMPARE(copies.size(), std::size_t{2});
+        QVERIFY(copies[0].segment->overflows);
+        QVERIFY(!copies[1].segment->overflows);
+        const int yc = CentreLine(60, 6.5);
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            const layout::PreviewCopy& c = copies[i];
+            const int top = yc - c.line_height / 2;
+            const int left = int(c.box_left), right = left + c.box_width;
+            int red = 0;
+            for (int x = left; x <= right; ++x) {
+                red += qRed(img.pixel(x, top)) > 200 && qGreen(img.pixel(x, top)) < 50 ? 1 : 0;
+            }
+            QCOMPARE(red > c.box_width / 2, i == 0);
+            QCOMPARE(qRed(img.pixel(left, yc)) > 200 && qGreen(img.pixel(left, yc)) < 50, i == 0);
+        }
+    }
+
     // A paint far into a long job draws the copies there, in the same places.
     void scrolledPaintDrawsTheCopiesThere() {
         PreviewHarness h(QSize(1920, 80));
@@ -176,7 +204,8 @@ class PreviewTest : public QObject {
             h.Row(r, "ROW-LONG-TEXT");
         }
         h.Preview();
-        const std::int64_t w = h.Layout().content_width();
+        // The right end puts the picture's end at the window's right edge.
+        const std::int64_t w = h.Layout().content_width() - 800;
         QScrollBar* bar = h.strip.scrollBar();
         QCOMPARE(bar->maximum(), int(w));
         QCOMPARE(bar->pageStep(), 80);
@@ -204,6 +233,14 @@ class PreviewTest : public QObject {
         bar->setSliderPosition(333);
         bar->triggerAction(QAbstractSlider::SliderMove);
         QCOMPARE(h.strip.picture()->origin(), std::int64_t{333});
+
+        // At the right end the last segment is in view, its tick drawn.
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QImage img = h.Picture();
+        const auto copies = h.Copies();
+        const std::int64_t tick = copies.back().tick_x() - h.strip.picture()->origin();
+        QVERIFY(tick > 0 && tick < 800);
+        QCOMPARE(img.pixel(int(tick), CentreLine(60, 6.5)), kBlack);
     }
 
     // A long job previewed and scrolled to its end, then cut to two rows: the strip shows them
@@ -259,7 +296,7 @@ class PreviewTest : public QObject {
         const std::int64_t w = h.Layout().content_width();
         const std::int64_t m = h.Layout().mark_x();
         QCOMPARE(h.strip.picture()->pictureWidth(), w);
-        QCOMPARE(h.strip.scroll().maximum(), w);
+        QCOMPARE(h.strip.scroll().maximum(), w - 800);
         QCOMPARE(h.strip.scroll().position(), m);
         QCOMPARE(h.strip.picture()->origin(), m);
         QCOMPARE(h.Layout().markers()[0] - h.strip.picture()->origin(), std::int64_t{20});
