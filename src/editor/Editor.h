@@ -130,6 +130,8 @@ class Editor {
     // Keys on the grid while no cell editor is open. F2 or Enter: the cell to open, the current
     // cell or, when its column takes no editor, the row's 字段内容 (-1 row: none).
     std::pair<int, int> CellToEdit() const;
+    // The row the keys work on: the grid's own current row, else the current row; -1 for none.
+    int KeyRow() const;
     // Tab (Shift+Tab: `backwards`) on the grid while no cell editor is open: the next typed cell
     // (字段内容, 下行内容, 重复, then the next row's) from the grid's current cell, as a
     // spreadsheet moves; -1 row past either end.

@@ -223,14 +223,20 @@ bool Editor::CommitCommandText(int row, int column,
     return false;
 }
 
+int Editor::KeyRow() const {
+    for (const int row : {grid_.GetCurrentRowOfGrid(), current_row_}) {
+        if (row >= 0 && row < grid_.GetItemCount()) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 std::pair<int, int> Editor::TabCell(bool backwards) const {
     constexpr int kOrder[] = {COL_TEXT, COL_TEXT2, COL_REPEAT};
     constexpr int kCells = static_cast<int>(std::size(kOrder));
-    int row = grid_.GetCurrentRowOfGrid();
-    if (row < 0 || row >= grid_.GetItemCount()) {
-        row = current_row_;
-    }
-    if (row < 0 || row >= grid_.GetItemCount()) {
+    const int row = KeyRow();
+    if (row < 0) {
         return {-1, COL_TEXT};
     }
     const int column = grid_.GetCurrentColumn();
@@ -251,11 +257,8 @@ std::pair<int, int> Editor::TabCell(bool backwards) const {
 }
 
 std::pair<int, int> Editor::CellToEdit() const {
-    int row = grid_.GetCurrentRowOfGrid();
-    if (row < 0 || row >= grid_.GetItemCount()) {
-        row = current_row_;
-    }
-    if (row < 0 || row >= grid_.GetItemCount()) {
+    const int row = KeyRow();
+    if (row < 0) {
         return {-1, COL_TEXT};
     }
     const int column = grid_.GetCurrentColumn();

@@ -410,22 +410,7 @@ bool time_format_code(std::string_view code) {
 }
 
 bool date_format_code(std::string_view code) {
-    // Drop quoted text, escaped and padding characters, then bracketed parts.
-    std::string s;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == '"') {
-            const std::size_t end = code.find('"', i + 1);
-            i = end == std::string_view::npos ? code.size() : end;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '[') {
-            const std::size_t end = code.find(']', i + 1);
-            i = end == std::string_view::npos ? code.size() : end;
-        } else {
-            s += c;
-        }
-    }
+    const std::string s = format_letters(code);
     if (s == "0.00E+00" || s == "##0.0E+0" || s == "@") {
         return false;
     }
