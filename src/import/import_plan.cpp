@@ -140,6 +140,11 @@ std::string marker_result_text(const PlannedMarker& m) {
     if (m.row_kept) {
         s += text::gbk(text::Format("，第%d行保留原内容", m.grid_row));
     }
+    if (m.repeat_read == RepeatRead::Invalid) {
+        s += text::gbk("，重复无效，按1");
+    } else if (m.repeat_read == RepeatRead::Capped) {
+        s += text::gbk("，重复超过100，按100");
+    }
     return s;
 }
 
@@ -238,16 +243,20 @@ LineText render(const Line& line, RowCells& cells) {
 
 // A repeat counts only for its leading digits, whatever else a cell holds; a date or time is no
 // count at all (its "2000-01-01" would read as 100 copies).
-int render_repeat(const Line& line, RowCells& cells) {
+ImportRepeat render_repeat(const Line& line, RowCells& cells) {
     std::string s;
+    bool date = false;
     for (const Piece& p : line.pieces) {
         if (p.column < 0) {
             s += line.fixed[static_cast<std::size_t>(p.text)].utf8;
         } else if (const CellView& v = cells.at(p.column); !v.date) {
             s += v.utf8;
+        } else {
+            date = true;  // a date is no count, whatever number it is stored as
         }
     }
-    return import_repeat(s);
+    const ImportRepeat r = read_import_repeat(s);
+    return date && s.empty() ? ImportRepeat{model::kMinRepeat, RepeatRead::Invalid} : r;
 }
 
 const char* const kLineNames[] = {"字段内容", "下行内容", "重复"};
@@ -474,7 +483,9 @@ class Planner {
             const LineText t2 = render(lines_[j].line2, cells);
             m.shown1 = t1.utf8;
             m.shown2 = t2.utf8;
-            m.repeat = render_repeat(lines_[j].repeat, cells);
+            const ImportRepeat repeat = render_repeat(lines_[j].repeat, cells);
+            m.repeat = repeat.repeat;
+            m.repeat_read = repeat.read;
             if (t1.refused || t2.refused) {
                 m.status = MarkerStatus::Unprintable;
             } else if (!fits_one_record(t1.gbk, t2.gbk)) {

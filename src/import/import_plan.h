@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/sheet_reader.h"
+#include "import/import_rows.h"
 
 namespace qvprt::importing {
 
@@ -108,6 +109,7 @@ struct PlannedMarker {
     std::string line1, line2;    // GBK; empty for an Unprintable marker
     std::string shown1, shown2;  // UTF-8, as the dialog shows them, whatever the status
     int repeat = 1;              // 1..100
+    RepeatRead repeat_read = RepeatRead::Ok;  // how the repeat cell was taken
     MarkerStatus status = MarkerStatus::Written;
     int merged = 1;  // markers of the sheet this one stands for (合并相同), or shares with others
     // 覆盖: a refused marker whose row stays as it was, old text and all (that row is grid_row).
@@ -182,7 +184,8 @@ std::string status_text(MarkerStatus status);
 std::string marker_result_text(const PlannedMarker& m);
 // Whether the dialog shows the marker's line in red: not written, or written clipped.
 inline bool marker_needs_attention(const PlannedMarker& marker) {
-    return marker.status != MarkerStatus::Written || marker.too_wide;
+    return marker.status != MarkerStatus::Written || marker.too_wide ||
+           marker.repeat_read != RepeatRead::Ok;
 }
 
 // Every sheet row the plan leaves out of the grid, wholly or in part, one GBK line each with its

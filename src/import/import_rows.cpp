@@ -195,16 +195,34 @@ CellText cell_text(const SheetCell& cell) {
     return {};
 }
 
-int import_repeat(std::string_view text) {
-    if (text.empty()) {
-        return 1;
+ImportRepeat read_import_repeat(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
     }
-    const std::string s(text);
-    const long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v < model::kMinRepeat) {
-        return model::kMinRepeat;
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    return v > model::kMaxRepeat ? model::kMaxRepeat : static_cast<int>(v);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return {model::kMinRepeat, RepeatRead::Invalid};
+    }
+    const std::size_t digits = text.find_first_not_of('0');
+    if (negative || digits == std::string_view::npos) {
+        return {model::kMinRepeat, RepeatRead::Invalid};  // zero or below
+    }
+    // More than three digits after the leading zeros are past 100, however many.
+    if (text.size() - digits > 3) {
+        return {model::kMaxRepeat, RepeatRead::Capped};
+    }
+    int v = 0;
+    for (const char c : text.substr(digits)) {
+        v = v * 10 + (c - '0');
+    }
+    return v > model::kMaxRepeat ? ImportRepeat{model::kMaxRepeat, RepeatRead::Capped}
+                                 : ImportRepeat{v, RepeatRead::Ok};
 }
 
 bool fits_one_record(std::string_view line1, std::string_view line2) {

@@ -33,9 +33,20 @@ struct CellText {
 // "255:10:10"); booleans, errors and empty cells give an empty text.
 CellText cell_text(const files::SheetCell& cell);
 
-// The repeat count a cell's text gives: its leading integer (blanks and a sign allowed; no digits
-// read 0) limited to 1..100; an empty text gives 1.
-int import_repeat(std::string_view text);
+// The repeat count a cell's text gives: a whole number alone (blanks and a sign aside) in 1..100;
+// an empty text gives 1. Anything else is not taken as it would print: a text that is no whole
+// number, or one below 1, gives 1 (Invalid), one above 100 gives 100 (Capped), so a date or a
+// code in the repeat column never prints 100 copies without a word.
+enum class RepeatRead { Ok, Invalid, Capped };
+struct ImportRepeat {
+    int repeat = 1;
+    RepeatRead read = RepeatRead::Ok;
+    bool operator==(const ImportRepeat&) const = default;
+};
+ImportRepeat read_import_repeat(std::string_view text);
+inline int import_repeat(std::string_view text) {
+    return read_import_repeat(text).repeat;
+}
 
 // Whether the two lines, joined by the line break when there is a second one, fit one record.
 bool fits_one_record(std::string_view line1, std::string_view line2);

@@ -102,12 +102,23 @@ Text cell_text(const QJsonObject& cell, const QDate& null_date) {
     return {};
 }
 
+// A whole number alone (blanks aside) in 1..100; anything else counts 1, past 100 counts 100.
 int repeat_of(const std::string& text) {
-    if (text.empty()) {
+    const QString t = QString::fromStdString(text).trimmed();
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (t.isEmpty() || !whole.match(t).hasMatch()) {
         return 1;
     }
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return v < 1 ? 1 : (v > 100 ? 100 : static_cast<int>(v));
+    const QString digits = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))
+                               ? t.mid(1)
+                               : t;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    bool ok = false;
+    const long long v = digits.toLongLong(&ok);
+    if (negative || (ok && v < 1)) {
+        return 1;
+    }
+    return !ok || v > 100 ? 100 : static_cast<int>(v);
 }
 
 struct Expected {

@@ -498,6 +498,24 @@ TEST(ImportPlan, OnlyTheGridsRowsBoundAJob) {
     EXPECT_EQ(501, b.end_row);
 }
 
+// The result list says when a repeat cell was not taken as it stands, and shows it in red.
+TEST(ImportPlan, RepeatCellsNotTakenAsTheyStandAreSaid) {
+    const Sheet s = SheetOf({{"W1", "", "2024-11-09"}, {"W2", "", "123"}, {"W3", "", "3"}});
+    ImportOptions o;
+    o.repeats = {"{C}"};
+    const ImportPlan p = Plan(s, false, o);
+    EXPECT_EQ((std::vector<std::string>{"1:W1|*1", "2:W2|*100", "3:W3|*3"}), Markers(p));
+    std::vector<std::string> said;
+    std::vector<bool> red;
+    for (const PlannedMarker& m : p.markers) {
+        said.push_back(text::gbk_to_utf8(marker_result_text(m)));
+        red.push_back(marker_needs_attention(m));
+    }
+    EXPECT_EQ((std::vector<std::string>{"导入，重复无效，按1", "导入，重复超过100，按100", "导入"}),
+              said);
+    EXPECT_EQ((std::vector<bool>{true, true, false}), red);
+}
+
 // A web page's &nbsp; is a space: printable inside a text, and a row of nothing else is blank,
 // so a footer after it ("合计") stays out.
 TEST(ImportPlan, NoBreakSpacesAreSpaces) {

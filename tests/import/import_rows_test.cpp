@@ -197,27 +197,36 @@ TEST(ImportRows, CellText) {
     }
 }
 
+// A whole number alone counts; a date, a code or a decimal in the repeat column counts 1 and a
+// number past 100 counts 100, each said so, never 100 copies without a word.
 TEST(ImportRows, Repeat) {
+    using R = RepeatRead;
     const struct {
         const char* text;
-        int repeat;
+        ImportRepeat repeat;
     } cases[] = {
-        {"", 1},
-        {"0", 1},
-        {"-5", 1},
-        {"250", 100},
-        {"abc", 1},
-        {"3", 3},
-        {" 7", 7},
-        {"+8", 8},
-        {"12abc", 12},
-        {"2.7", 2},
-        {"100", 100},
-        {"99999999999999999999999", 100},
-        {"-99999999999999999999999", 1},
+        {"", {1, R::Ok}},
+        {"  ", {1, R::Ok}},
+        {"3", {3, R::Ok}},
+        {" 7 ", {7, R::Ok}},
+        {"+8", {8, R::Ok}},
+        {"007", {7, R::Ok}},
+        {"100", {100, R::Ok}},
+        {"0", {1, R::Invalid}},
+        {"-5", {1, R::Invalid}},
+        {"abc", {1, R::Invalid}},
+        {"12abc", {1, R::Invalid}},
+        {"2.7", {1, R::Invalid}},
+        {"2024-11-09", {1, R::Invalid}},
+        {"10/11/14", {1, R::Invalid}},
+        {"1 2", {1, R::Invalid}},
+        {"123", {100, R::Capped}},
+        {"250", {100, R::Capped}},
+        {"99999999999999999999999", {100, R::Capped}},
+        {"-99999999999999999999999", {1, R::Invalid}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.repeat, import_repeat(c.text)) << c.text;
+        EXPECT_EQ(c.repeat, read_import_repeat(c.text)) << c.text;
     }
 }
 

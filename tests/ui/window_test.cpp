@@ -1189,7 +1189,8 @@ class WindowTest : public QObject {
         QCOMPARE(w->grid()->model()->index(0, COL_TEXT).data().toString(), QStringLiteral("1"));
         QCOMPARE(w->grid()->model()->index(0, COL_TEXT2).data().toString(),
                  QStringLiteral("测试1"));
-        QCOMPARE(w->grid()->model()->index(0, COL_REPEAT).data().toString(), QStringLiteral("100"));
+        // Column C holds 1234.567: no whole number, so no count.
+        QCOMPARE(w->grid()->model()->index(0, COL_REPEAT).data().toString(), QStringLiteral("1"));
         QCOMPARE(w->grid()->model()->index(0, COL_FONTSIZE).data().toString(), QStringLiteral("3"));
         QCOMPARE(w->grid()->model()->index(17, COL_NUMBER).data().toString(), QStringLiteral("18"));
         QCOMPARE(w->editor().current_row(), 0);
