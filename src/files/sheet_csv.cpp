@@ -83,8 +83,14 @@ int gbk_points(unsigned char lead) {
     return lead >= 0xD8 && lead <= 0xF7 ? 1 : 0;
 }
 
+bool ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // Whether a line valid in both encodings reads more likely as UTF-8: average points per
-// character, a tie going to UTF-8.
+// character, a tie going to UTF-8. An accented Latin letter next to an ASCII letter ("Débit",
+// "Empfänger") is a word of a Western list and counts as much as a common hanzi; standing among
+// digits and signs it is what GBK read as UTF-8 turns into, and counts nothing.
 bool likelier_utf8(std::string_view line) {
     long long u_points = 0, u_chars = 0;
     for (std::size_t i = 0; i < line.size();) {
@@ -97,7 +103,11 @@ bool likelier_utf8(std::string_view line) {
                 (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3Fu);
         }
         if (c >= 0x80) {
-            u_points += utf8_points(c);
+            const std::size_t after = i + static_cast<std::size_t>(len);
+            const bool in_word = c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7 &&
+                                 ((i > 0 && ascii_letter(line[i - 1])) ||
+                                  (after < line.size() && ascii_letter(line[after])));
+            u_points += in_word ? 2 : utf8_points(c);
             ++u_chars;
         }
         i += static_cast<std::size_t>(len);

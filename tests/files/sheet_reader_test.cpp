@@ -124,6 +124,17 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
          Delimiter::Comma,
          TextEncoding::Gbk},
         {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°"}}},
+        // Accented letters inside words: a Western list in UTF-8, valid GBK as well ("D茅bit").
+        {"UTF-8 accented words stay UTF-8",
+         "D\xC3\xA9" "bit;N\xC2\xB0\nEmpf\xC3\xA4nger;\xC3\x9C" "ber\n",
+         {{"Débit", "N°"}, {"Empfänger", "Über"}},
+         Delimiter::Semicolon},
+        // The same bytes among digits are GBK hanzi ("毛" read as UTF-8 is "ë").
+        {"GBK that reads as accented letters among digits",
+         "\xC3\xAB" "1,2\xC3\xAB\n",
+         {{"毛1", "2毛"}},
+         Delimiter::Comma,
+         TextEncoding::Gbk},
         // Valid GBK as well ("W馃榾"), but GBK text next to never forms four-byte sequences.
         {"UTF-8 emoji stays UTF-8",
          "W\xF0\x9F\x98\x80\n",
