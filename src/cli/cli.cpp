@@ -31,6 +31,7 @@ constexpr const char* kUsage =
     "       qvprt-cli COMMAND --help | --help | --version\n"
     "A spreadsheet or text INPUT also takes [--sheet NAME|N] [--first-row N] [--line1 T]\n"
     "  [--line2 T] [--repeat T] [--delimiter comma|semicolon|tab|auto] [--skip-blank]\n"
+    "  [--encoding auto|utf-8|gbk|utf-16|windows-1252]\n"
     "  [--merge] [--sort natural|none] [--preset NAME]\n"
     "An argument \"--\" ends the options: every argument after it is a file name, so\n"
     "  qvprt-cli convert -- --odd-name.qvk out.qvk\n";
@@ -70,6 +71,8 @@ constexpr const char* kJobOptionsHelp =
     "  --repeat T                      重复 (default {C}; \"2\" gives every marker 2), one per\n"
     "                                  marker likewise\n"
     "  --delimiter comma|semicolon|tab|auto   a text file's delimiter (default auto)\n"
+    "  --encoding auto|utf-8|gbk|utf-16|windows-1252   a text file's encoding (default auto:\n"
+    "                                  UTF-8 or GBK, as judged; utf-16 follows the file's mark)\n"
     "  --skip-blank                    pass over rows whose columns used by the lines are all\n"
     "                                  empty (default: a workbook's list ends there)\n"
     "  --sort natural|none             排序: markers in natural order of line 1, then line 2\n"

@@ -226,6 +226,20 @@ bool parse_import_option(std::string_view name, std::string_view value, ImportAr
                 files::Delimiter::Tab};
             a.delimiter = kDelimiters[*d];
         }
+    } else if (name == "encoding") {
+        // utf-16: the file's byte-order mark says which; without one, little-endian.
+        const std::optional<int> e =
+            Word(value, {"auto", "utf-8", "gbk", "utf-16", "utf-16be", "windows-1252"});
+        if (!e) {
+            error = "--encoding：应为gbk、utf-8、utf-16、windows-1252或auto，而不是'" +
+                    std::string(value) + "'";
+        } else {
+            constexpr files::TextEncoding kEncodings[] = {
+                files::TextEncoding::Auto,    files::TextEncoding::Utf8,
+                files::TextEncoding::Gbk,     files::TextEncoding::Utf16Le,
+                files::TextEncoding::Utf16Be, files::TextEncoding::Windows1252};
+            a.encoding = kEncodings[*e];
+        }
     } else if (name == "skip-blank") {
         a.skip_blank = true;
     } else if (name == "merge") {
@@ -304,6 +318,9 @@ std::optional<importing::ImportOptions> import_options(const ImportArgs& a, std:
     }
     if (a.delimiter) {
         o.read.delimiter = *a.delimiter;
+    }
+    if (a.encoding) {
+        o.read.encoding = *a.encoding;
     }
     if (a.skip_blank) {
         o.blank = importing::BlankRows::Skip;

@@ -52,6 +52,7 @@ struct ImportArgs {
     std::vector<std::string> line1, line2;
     std::vector<std::string> repeat;  // one per marker, likewise
     std::optional<files::Delimiter> delimiter;
+    std::optional<files::TextEncoding> encoding;
     bool skip_blank = false;
     bool merge = false;                 // --merge
     std::optional<bool> sort;           // --sort natural|none

@@ -381,6 +381,30 @@ int sep_line(const Text& s, std::size_t& pos) {
     return d;
 }
 
+// Windows-1252: Latin-1 but for 0x80-0x9F, where it has the euro sign, quotes and a few letters.
+std::string windows1252_to_utf8(std::string_view s) {
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char16_t c = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string utf8_of(const std::u16string& u) {
     std::string out;
     for (std::size_t i = 0; i < u.size(); ++i) {
@@ -537,6 +561,10 @@ Parsed parse_csv(Bytes bytes, const ReadOptions& options, std::string name) {
         bom_size = 2;
     }
     TextEncoding enc = options.encoding != TextEncoding::Auto ? options.encoding : bom;
+    // "UTF-16" asked for a file whose mark says big-endian: the mark knows.
+    if (enc == TextEncoding::Utf16Le && bom == TextEncoding::Utf16Be) {
+        enc = bom;
+    }
     // A mark is passed over only when it is the mark of the encoding read.
     if (enc == bom) {
         s.remove_prefix(bom_size);
@@ -553,9 +581,10 @@ Parsed parse_csv(Bytes bytes, const ReadOptions& options, std::string name) {
                            enc == TextEncoding::Utf16Be};
         p = read_text(text, options, [](const Field<Units16>& f) { return utf8_of(f.text); });
     } else if (!judged) {
-        const bool gbk = enc == TextEncoding::Gbk;
-        p = read_text(Bytes8{s}, options, [gbk](const Field<Bytes8>& f) {
-            return gbk ? text::gbk_to_utf8(f.text) : valid_utf8(f.text);
+        p = read_text(Bytes8{s}, options, [enc](const Field<Bytes8>& f) {
+            return enc == TextEncoding::Gbk           ? text::gbk_to_utf8(f.text)
+                   : enc == TextEncoding::Windows1252 ? windows1252_to_utf8(f.text)
+                                                      : valid_utf8(f.text);
         });
     } else {
         // The line the last field began in, found again only when a field begins past it.

@@ -74,7 +74,8 @@ inline constexpr int kMaxStyleNameChars = 256;
 enum class SheetKind { Unknown, Csv, Xls, Xlsx, Ods, Html, Xml2003, Qet, Eplan };
 
 enum class Delimiter { Auto, Comma, Semicolon, Tab };
-enum class TextEncoding { Auto, Utf8, Gbk, Utf16Le, Utf16Be };
+// Windows-1252 (西欧) is never judged: Western lists in it are read as the user says.
+enum class TextEncoding { Auto, Utf8, Gbk, Utf16Le, Utf16Be, Windows1252 };
 
 enum class CellType { Empty, String, Number, Date, Bool, Error };
 

@@ -1062,3 +1062,22 @@ TEST_F(CliTest, PdfWritesTheTickedRowsOrRefuses) {
 
 }  // namespace
 }  // namespace qvprt::cli
+
+namespace qvprt::cli {
+namespace {
+
+// A Western list in Windows-1252 reads as the user says; a name the option does not know is
+// refused in Chinese like the rest.
+TEST_F(CliTest, EncodingOfATextList) {
+    std::ofstream(Path("west.csv"), std::ios::binary) << "D\xE9" "bit;M\xFC" "ller\r\n";
+    const Result r = Cli({"dump", "west.csv", "--encoding", "windows-1252"}, dir_.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(DumpRows(r.out), std::vector<std::string>{"Débit|Müller*1"});
+    const Result bad = Cli({"dump", "west.csv", "--encoding", "latin9"}, dir_.string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(Lines(bad.err)[0],
+              "qvprt-cli: --encoding：应为gbk、utf-8、utf-16、windows-1252或auto，而不是'latin9'");
+}
+
+}  // namespace
+}  // namespace qvprt::cli

@@ -243,7 +243,8 @@ std::string utf16(const std::u16string& s, bool big_endian) {
 
 TEST(SheetReader, TextEncodingsAndOptions) {
     const std::u16string unicode_text = u"线号\t起点\r\nW1\t\"X1:1\"\r\n\U0001F600\t\xD800";
-    ReadOptions tab, semicolon, gbk, utf8, le;
+    ReadOptions tab, semicolon, gbk, utf8, le, latin;
+    latin.encoding = TextEncoding::Windows1252;
     tab.delimiter = Delimiter::Tab;
     semicolon.delimiter = Delimiter::Semicolon;
     gbk.encoding = TextEncoding::Gbk;
@@ -286,6 +287,12 @@ TEST(SheetReader, TextEncodingsAndOptions) {
          Delimiter::Auto,
          TextEncoding::Gbk,
          gbk},
+        {"Windows-1252 asked for",
+         "Empf\xE4nger;\x80 5;\x93x\x94\n",
+         {{"Empfänger", "€ 5", "“x”"}},
+         Delimiter::Semicolon,
+         TextEncoding::Windows1252,
+         latin},
         {"UTF-8 asked for",
          "\xCF\xDF,1\n",
          {{"??", "1"}},

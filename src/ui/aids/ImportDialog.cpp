@@ -35,7 +35,8 @@ namespace {
 
 // Items of the delimiter and encoding boxes, in the order of the enums.
 const char* const kDelimiters[] = {"自动", "逗号", "分号", "制表符"};
-const char* const kEncodings[] = {"自动", "UTF-8", "GBK", "UTF-16LE", "UTF-16BE"};
+const char* const kEncodings[] = {"自动",     "UTF-8",    "GBK",
+                                  "UTF-16LE", "UTF-16BE", "西欧（Windows-1252）"};
 const char* const kLineTitles[] = {"字段内容", "下行内容", "重复"};
 
 QLabel* Label(const char* utf8, QWidget* parent) {
