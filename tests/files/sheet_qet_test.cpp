@@ -3,7 +3,6 @@
 // cell in sheet_samples_test.cpp.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -213,8 +212,8 @@ TEST(QetProject, ReportLoopsEndAsOneJunction) {
     EXPECT_EQ((std::vector<std::string>{"线号|起点|终点|页", "9|A|B|1"}), rows_of(r.sheet));
 }
 
+// Their time is measured by bench/hostile_bench.cpp, not here.
 TEST(QetProject, HostileProjectsAreRefusedOrReadWithinTheBudget) {
-    const auto started = std::chrono::steady_clock::now();
     std::string deep = "<project version=\"0.80\"><diagram>";
     for (int i = 0; i < 300; ++i) {
         deep += "<elements>";
@@ -263,7 +262,6 @@ TEST(QetProject, HostileProjectsAreRefusedOrReadWithinTheBudget) {
              "name=\"big.elmt\"><definition><description>" +
              terminals + "</description></definition></element></category></collection></project>");
     EXPECT_EQ(SheetError::TooComplex, copies.error) << text::gbk_to_utf8(copies.message);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST(QetProject, OtherProjectsAreNoQetProject) {
