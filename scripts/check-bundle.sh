@@ -194,11 +194,14 @@ for suite in "${suites[@]}"; do
             cp /tmp/fb/Xvfb_screen0 /var/tmp/qvprt/screen.xwd; kill \$p'" &
     shown=
     for _ in $(seq 150); do
-        for w in $(DISPLAY=:$display xdotool search --onlyvisible --name '^QvprtTest$' 2>/dev/null); do
+        for w in $(DISPLAY=:$display xdotool search --onlyvisible --name '^QvprtTest\*?$' \
+                   2>/dev/null); do
             size=$(DISPLAY=:$display xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')
             if [ "$size" = 1280x1024 ]; then
                 shown=$w
-            else
+            elif [ "${size%%x*}" -lt 640 ]; then
+                # Only the start-up message takes Enter: in the main window it opens the grid's
+                # cell editor.
                 DISPLAY=:$display xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
             fi
         done

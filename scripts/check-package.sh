@@ -11,7 +11,8 @@ if [ "${1:-}" = --in-display ]; then
     export XDG_RUNTIME_DIR=$3
     qvprt &
     pid=$!
-    visible() { xdotool search --onlyvisible --name '^QvprtTest$' 2>/dev/null || true; }
+    # The title has a "*" once the job changed.
+    visible() { xdotool search --onlyvisible --name '^QvprtTest\*?$' 2>/dev/null || true; }
     full=
     for _ in $(seq 100); do
         kill -0 "$pid" 2>/dev/null || { echo "check-package: qvprt ended at start" >&2; exit 1; }
@@ -19,8 +20,10 @@ if [ "${1:-}" = --in-display ]; then
             size=$(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p')
             if [ "$size" = "$screen_size" ]; then
                 full=$w
-            else
+            elif [ "${size%%x*}" -lt 640 ]; then
                 # The start-up message (no printer on this machine): answer it as a user would.
+                # The main window, not yet filling the screen, gets no key: Enter there opens the
+                # grid's cell editor.
                 xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
             fi
         done
