@@ -392,7 +392,15 @@ class WindowTest : public QObject {
     // shortened rather than typed again.
     void fullEditorShowsItAndARefusedTextStaysInIt() {
         w->ClickCell(0, COL_TEXT);
-        CellEditor* e = w->Editor();
+        // An editor that is not there ends the test program: the compiler then knows it is.
+        auto open = [this]() -> CellEditor& {
+            CellEditor* p = w->Editor();
+            if (p == nullptr) {
+                qFatal("no cell editor is open");
+            }
+            return *p;
+        };
+        CellEditor* e = &open();
         QVERIFY(e->showsCount());
         QCOMPARE(e->countText(), QStringLiteral("0/50"));
         QVERIFY(!e->full());
@@ -405,8 +413,7 @@ class WindowTest : public QObject {
                  std::vector<std::string>(
                      {"输入内容超长！1号字时20毫米的段长也放不下，请缩短内容或加大段长。"}));
         QCOMPARE(w->Cell(0, COL_TEXT), QString());
-        e = w->Editor();
-        QVERIFY(e != nullptr);
+        e = &open();
         QCOMPARE(e->row(), 0);
         QCOMPARE(e->column(), int(COL_TEXT));
         QCOMPARE(e->text(), QString(50, QLatin1Char('a')));
@@ -420,10 +427,10 @@ class WindowTest : public QObject {
         QCOMPARE(w->prompts.Texts().size(), std::size_t{1});
         // The second line counts the first, and the break once it holds anything.
         w->ClickCell(0, COL_TEXT2);
-        QCOMPARE(w->Editor()->countText(), QStringLiteral("10/50"));
-        Type(w->Editor(), QStringLiteral("b"));
-        QCOMPARE(w->Editor()->countText(), QStringLiteral("12/50"));
-        QTest::keyClick(w->Editor(), Qt::Key_Escape);
+        QCOMPARE(open().countText(), QStringLiteral("10/50"));
+        Type(&open(), QStringLiteral("b"));
+        QCOMPARE(open().countText(), QStringLiteral("12/50"));
+        QTest::keyClick(&open(), Qt::Key_Escape);
     }
 
     void pastedTextWithoutGbkCodeIsRefusedAtCommit() {
