@@ -208,13 +208,21 @@ class ScreenshotTest : public QObject {
         QTimer::singleShot(200, [&buttons] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
+            // A failed check below still closes the dialog: the test ends instead of waiting.
+            struct Close {
+                QFileDialog* d;
+                ~Close() { d->reject(); }
+            } const close{dialog};
             QApplication::processEvents();
             // Folders are 文件夹 and the date column shows whole dates.
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             QVERIFY(view != nullptr);
             QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+            // Qt 5.15's file model takes "Folder" from a context its Chinese catalogue lacks.
             const QModelIndex first = view->model()->index(0, 2, view->rootIndex());
             QCOMPARE(first.data().toString(), QStringLiteral("文件夹"));
+#endif
             const QString date = view->model()->index(0, 3, view->rootIndex()).data().toString();
             QVERIFY(view->header()->sectionSize(3) > view->fontMetrics().horizontalAdvance(date));
             QVERIFY(dialog->grab().toImage().save(
@@ -222,7 +230,6 @@ class ScreenshotTest : public QObject {
             for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
                 buttons << b->text();
             }
-            dialog->reject();
         });
         QVERIFY(!prompts.ChooseOpenFile(chooser).has_value());
         const bool open_in_chinese =
