@@ -199,8 +199,8 @@ HOSTILE(Csv60MLineFeeds, "csv", [] {
 // their files.
 // Bytes that are no UTF-8 in a page that says it is: each grows to three as U+FFFD.
 HOSTILE(HtmlInvalidUtf8Of60MB, "xls", [] {
-    const std::string page = "<meta charset=utf-8><table><tr><td>" +
-                             std::string(60 << 20, '\xFF') + "</td></tr></table>";
+    const std::string page = "<meta charset=utf-8><table><tr><td>" + std::string(60 << 20, '\xFF') +
+                             "</td></tr></table>";
     return Bytes(page.begin(), page.end());
 }());
 HOSTILE(HtmlUtf32LabelOnASCII, "xls", [] {

@@ -63,8 +63,8 @@ void BM_CutThousandRowsIntoParts(benchmark::State& state) {
     std::size_t streams = 0;
     for (auto _ : state) {
         if (range) {
-            const layout::CompiledJob picked = printing::select_range(
-                job, {printing::PrintRange::Kind::Segments, 120, 880});
+            const layout::CompiledJob picked =
+                printing::select_range(job, {printing::PrintRange::Kind::Segments, 120, 880});
             streams = printing::plan_print(picked).size();
         } else {
             streams = printing::plan_print(job).size();

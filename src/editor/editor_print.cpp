@@ -200,8 +200,8 @@ void Editor::SendNextPart(bool first) {
         last_outcome_ = Outcome::Done;
         return;
     }
-    status_.SetStatusText(text::gbk(text::Format("当前打印到%d段！等本次打印完成后，再继续打印！",
-                                                 Row(s.part.last_row))));
+    status_.SetStatusText(text::gbk(
+        text::Format("当前打印到%d段！等本次打印完成后，再继续打印！", Row(s.part.last_row))));
     timer_pending_ = true;
     view_.StartPrintTimer(kFirstLookMs);
 }
@@ -253,12 +253,12 @@ void Editor::StopPrintRun(PrintStop::Kind kind) {
     status_.HideStatus();
     status_.ShowProgress({}, 0, 0);
     printer_link_.close();
-    last_outcome_ = kind == PrintStop::Kind::Cancelled ? Outcome::Cancelled : Outcome::PrinterFailed;
+    last_outcome_ =
+        kind == PrintStop::Kind::Cancelled ? Outcome::Cancelled : Outcome::PrinterFailed;
 
     std::string message = kind == PrintStop::Kind::Cancelled ? "已取消打印。"
-                          : kind == PrintStop::Kind::Failed
-                              ? "打印数据传输失败，请检查打印机连接！"
-                              : "打印机没有应答，连接已中断！";
+                          : kind == PrintStop::Kind::Failed ? "打印数据传输失败，请检查打印机连接！"
+                                                            : "打印机没有应答，连接已中断！";
     if (run.next == 0) {
         if (kind != PrintStop::Kind::Cancelled) {
             ShowMessage("打印数据传输失败，请检查打印机连接后重新打印！", "提示");
@@ -276,8 +276,8 @@ void Editor::StopPrintRun(PrintStop::Kind kind) {
                copy_note(last.copy) +
                text::Format("，下次打印可从第%d段继续", Row(next.part.first_row)) +
                copy_note(next.copy) + "。";
-    print_stop_ = PrintStop{std::move(run.job_then), run.range, run.next,
-                            Row(last.part.last_row), Row(next.part.first_row)};
+    print_stop_ = PrintStop{std::move(run.job_then), run.range, run.next, Row(last.part.last_row),
+                            Row(next.part.first_row)};
     ShowMessage(message, "提示");
 }
 

@@ -25,7 +25,7 @@ enum class ReadError {
     BadSetting,       // detail: JobField, the value
     TrailingBytes,
     NotUdiskFile,
-    NotProjectFile,  // detail: what the file looks like instead
+    NotProjectFile,       // detail: what the file looks like instead
     BadBlockHeader,       // detail: block number
     BadBlockLength,       // detail: block number, the length
     BlockOverrun,         // detail: block number

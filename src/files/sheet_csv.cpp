@@ -153,8 +153,8 @@ std::string_view line_at(std::string_view s, std::size_t from) {
 // in the first 4 MB.
 Encoding file_encoding(std::string_view s) {
     long long utf8_lines = 0, gbk_lines = 0;
-    for (std::size_t from = 0; from < s.size() && from < kJudgedSampleBytes &&
-                               utf8_lines + gbk_lines < kCountedLines;) {
+    for (std::size_t from = 0;
+         from < s.size() && from < kJudgedSampleBytes && utf8_lines + gbk_lines < kCountedLines;) {
         const auto high = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
                                        [](char c) { return (c & 0x80) != 0; });
         if (high == s.end()) {

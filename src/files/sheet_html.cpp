@@ -181,8 +181,7 @@ std::string page_encoding(std::string_view page, std::size_t& bom) {
 // Converts the page to UTF-8 chunk by chunk; a sequence that is no character becomes U+FFFD.
 class ToUtf8 {
   public:
-    explicit ToUtf8(const std::string& from)
-        : unit_(from.starts_with("UTF-16") ? 2 : 1) {
+    explicit ToUtf8(const std::string& from) : unit_(from.starts_with("UTF-16") ? 2 : 1) {
         cd_ = iconv_open("UTF-8", from.c_str());
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             cd_ = iconv_open("UTF-8", "UTF-8");  // an encoding iconv lacks: read as UTF-8
@@ -609,9 +608,9 @@ struct Table {
 
 // Elements whose content a browser shows as text, or not at all: a table in them is no table.
 bool hides_markup(const char* name) {
-    static constexpr const char* kNames[] = {"textarea", "title",    "xmp",     "plaintext",
-                                             "noscript", "template", "iframe",  "noembed",
-                                             "noframes"};
+    static constexpr const char* kNames[] = {"textarea",  "title",    "xmp",
+                                             "plaintext", "noscript", "template",
+                                             "iframe",    "noembed",  "noframes"};
     return std::any_of(std::begin(kNames), std::end(kNames),
                        [name](const char* n) { return std::strcmp(n, name) == 0; });
 }
@@ -900,9 +899,9 @@ Parsed parse_html(Bytes bytes, int sheet) {
         // to three as U+FFFD.
         converted += static_cast<long long>(chunk.size());
         if (converted > kMaxSheetFileBytes) {
-            return failed(SheetError::TooComplex, "网页转换为UTF-8后超过" +
-                                                      std::to_string(kMaxSheetFileBytes >> 20) +
-                                                      "MB");
+            return failed(
+                SheetError::TooComplex,
+                "网页转换为UTF-8后超过" + std::to_string(kMaxSheetFileBytes >> 20) + "MB");
         }
         markup.feed(chunk);
         if (markup.too_many_end_tags()) {

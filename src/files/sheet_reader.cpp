@@ -45,7 +45,9 @@ std::string text_head(Bytes b) {
         } else {
             ++i;
         }
-        const char ch = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c < 0x80 ? c : '?');
+        const char ch = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a'
+                                          : c < 0x80           ? c
+                                                               : '?');
         if (in != In::Text) {
             tail += ch;
             const std::string_view end = in == In::Comment ? "-->" : "</script";

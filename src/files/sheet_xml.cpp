@@ -226,9 +226,9 @@ QXmlStreamReader::TokenType XmlPart::next() {
             // Each costs the reader as much as an element: they count against the same budget,
             // or 60 MB of "<?a?>" would be read for nothing.
             if (!spend_element()) {
-                failure_ = failed(SheetError::TooComplex,
-                                  "XML元素、注释和处理指令超过" + std::to_string(kMaxXmlElements) +
-                                      "个");
+                failure_ =
+                    failed(SheetError::TooComplex,
+                           "XML元素、注释和处理指令超过" + std::to_string(kMaxXmlElements) + "个");
                 return QXmlStreamReader::Invalid;
             }
             break;

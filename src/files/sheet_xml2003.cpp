@@ -283,8 +283,7 @@ Parsed Reader::run(int target) {
                 row_style_ = std::move(*id);
                 col_ = 0;
             } else if (in_target && n == QLatin1StringView("Cell")) {
-                const std::optional<long long> at =
-                    index_after(x.attr("Index"), col_, kLastColumn);
+                const std::optional<long long> at = index_after(x.attr("Index"), col_, kLastColumn);
                 if (!at) {
                     return damaged("第" + std::to_string(std::min(row_, kLastRow)) +
                                    "行的列号（ss:Index=" + utf8(x.attr("Index")).substr(0, 20) +

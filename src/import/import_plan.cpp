@@ -133,7 +133,7 @@ std::string status_text(MarkerStatus status) {
 
 std::string marker_result_text(const PlannedMarker& m) {
     std::string s = m.status == MarkerStatus::Written && m.too_wide ? text::gbk("超出段长")
-                                                                     : status_text(m.status);
+                                                                    : status_text(m.status);
     if (m.merged > 1) {
         s += text::gbk(text::Format("（合并%d个）", m.merged));
     }
