@@ -34,11 +34,14 @@ struct Run {
     double cpu_seconds = 0;  // user and system: what the run costs on a machine shared with others
 };
 
-Run Convert(const std::string& in, const std::string& out) {
-    std::string program = QVPRT_CLI;
-    std::string command = "convert";
-    std::string a = in, b = out;
-    char* argv[] = {program.data(), command.data(), a.data(), b.data(), nullptr};
+Run Convert(const std::string& in, const std::string& out, std::vector<std::string> options) {
+    std::vector<std::string> words = {QVPRT_CLI, "convert", in, out};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -46,7 +49,7 @@ Run Convert(const std::string& in, const std::string& out) {
     Run run;
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return run;
@@ -105,7 +108,8 @@ bool Make(const std::string& path, const std::function<Bytes()>& make, double& k
 
 // Exit status 0 (imported) or 2 (refused with a message, by the reader or by the import, which
 // leaves out rows too long for a marker) are both fine; anything else is a failure.
-void Measure(benchmark::State& state, const std::string& name, const std::function<Bytes()>& make) {
+void Measure(benchmark::State& state, const std::string& name, const std::function<Bytes()>& make,
+             const std::vector<std::string>& options = {}) {
     const std::string in = (Scratch().dir / name).string();
     const std::string out = (Scratch().dir / "out.qvk").string();
     double kb = 0;
@@ -115,7 +119,7 @@ void Measure(benchmark::State& state, const std::string& name, const std::functi
     }
     Run run;
     for (auto _ : state) {
-        run = Convert(in, out);
+        run = Convert(in, out, options);
         if (run.status != 0 && run.status != 2) {
             state.SkipWithError("qvprt-cli failed (killed, or an unexpected exit status)");
             break;
@@ -275,6 +279,36 @@ HOSTILE(TextOfSemicolons60MB, "csv", [] {
     const std::string text = repeat(std::string(4000, ';') + "x\n", 15'000);
     return Bytes(text.begin(), text.end());
 }());
+// Processing instructions are markup to the element budget too.
+HOSTILE(XlsxProcessingInstructions62MB, "xlsx",
+        qvprt::files::testing::xlsx_file(
+            repeat("<?a?>", 13'000'000) +
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>W-1</t></is></c></row>"));
+HOSTILE(HtmlProcessingInstructions62MB, "xls", [] {
+    const std::string page = "<table><tr><td>x" + repeat("<?>", 21'000'000);
+    return Bytes(page.begin(), page.end());
+}());
+
+// Templates of some 120 KB naming every column from A to ZZ again and again, over a 1000-row
+// list: a template that can never fit a marker is refused before any row is read.
+std::string EveryColumnAgain(std::size_t bytes) {
+    std::string t;
+    while (t.size() < bytes) {
+        for (char a = 'A'; a <= 'Z'; ++a) {
+            t += std::string("{") + a + "}";
+            for (char b = 'A'; b <= 'Z'; ++b) {
+                t += std::string("{") + a + b + "}";
+            }
+        }
+    }
+    return t;
+}
+void BM_CsvTemplatesOf120KB(benchmark::State& state) {
+    const std::string t = EveryColumnAgain(120 * 1024);
+    Measure(state, "CsvTemplatesOf120KB.csv", [] { return qvprt::bench::make_csv(); },
+            {"--line1", t, "--line2", "{B}" + t});
+}
+BENCHMARK(BM_CsvTemplatesOf120KB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // QElectroTech projects and EPLAN labelling exports, as a schematic's export would be named.
 Bytes Text(const std::string& s) {

@@ -14,12 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReadOptions options;
     options.delimiter = static_cast<Delimiter>(data[0] & 3);
-    options.encoding = static_cast<TextEncoding>((data[0] >> 2) % 5);
+    options.encoding = static_cast<TextEncoding>((data[0] >> 2) % 6);
     options.sheet = (data[0] & 0x80) != 0 ? 0 : -1;
     const sheet::Parsed p = sheet::parse_csv({data + 1, size - 1}, options, "fuzz.csv");
+    // "UTF-16" asked of a text whose mark says big-endian is read big-endian.
+    const bool big_endian_mark = options.encoding == TextEncoding::Utf16Le && size >= 3 &&
+                                 data[1] == 0xFE && data[2] == 0xFF;
+    const TextEncoding expected = big_endian_mark ? TextEncoding::Utf16Be : options.encoding;
     if (!fuzz::sound(p, true) || p.error != SheetError::None ||
         (options.delimiter != Delimiter::Auto && p.delimiter != options.delimiter) ||
-        (options.encoding != TextEncoding::Auto && p.encoding != options.encoding) ||
+        (options.encoding != TextEncoding::Auto && p.encoding != expected) ||
         p.encoding == TextEncoding::Auto) {
         std::abort();
     }

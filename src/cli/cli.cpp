@@ -11,6 +11,8 @@
 #include "editor/Editor.h"
 #include "files/file_messages.h"
 #include "files/file_names.h"
+#include "files/read_whole_file.h"
+#include "files/sheet_reader.h"
 #include "import/import_plan.h"
 #include "printing/clock.h"
 #include "printing/libusb_driver.h"
@@ -344,9 +346,14 @@ std::string PrepareImport(Call& call) {
         }
         return {};
     }
-    // A QElectroTech project starts from its own defaults, which the options given change.
-    const files::SheetKind kind =
-        call.import.preset ? files::SheetKind::Unknown : files::read_sheet(input).kind;
+    // A QElectroTech project starts from its own defaults, which the options given change. Its
+    // kind shows in its first bytes: the import reads it once, later.
+    files::SheetKind kind = files::SheetKind::Unknown;
+    if (!call.import.preset) {
+        const files::WholeFile file =
+            files::read_whole_file(input, static_cast<std::size_t>(files::kMaxSheetFileBytes));
+        kind = files::sheet_kind(file.bytes);
+    }
     // Saved presets are the user's; the settings the window last used are never read here, so a
     // script gives the same result on every machine.
     const importing::PresetStore store;

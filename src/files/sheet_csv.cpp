@@ -536,6 +536,72 @@ Parsed read_text(const Text& s, const ReadOptions& options, Decode decode) {
     return p;
 }
 
+// Label exports (EPLAN's text form) pad every field with spaces to a fixed width. A text is taken
+// for one when, in its first records, every field of a column has one width (in characters),
+// except a line's last field, which an editor may have stripped of its padding, and some field
+// carries padding: its fields are then read without it. A list whose fields merely begin or end
+// with a space differs in width from line to line, and keeps its spaces.
+std::size_t chars_of(const std::string& utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+bool padded_fixed_width(const Sheet& sheet) {
+    const auto first_lines = [&](auto&& visit) {
+        int lines = 0;
+        for (const SheetRow& row : sheet.rows) {
+            if (row.empty()) {
+                continue;
+            }
+            if (++lines > kDetectedLines) {
+                break;
+            }
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                if (!row[c].text.empty()) {
+                    visit(row[c].text, c, c + 1 == row.size());
+                }
+            }
+        }
+        return lines;
+    };
+    std::vector<std::size_t> width;
+    bool padded = false;
+    const int lines = first_lines([&](const std::string& t, std::size_t c, bool) {
+        width.resize(std::max(width.size(), c + 1), 0);
+        width[c] = std::max(width[c], chars_of(t));
+        padded = padded || t.front() == ' ' || t.back() == ' ';
+    });
+    if (!padded || lines < 2) {
+        return false;
+    }
+    bool fixed = true;
+    first_lines([&](const std::string& t, std::size_t c, bool last) {
+        const bool stripped = last && t.back() != ' ' && chars_of(t) < width[c];
+        fixed = fixed && (stripped || chars_of(t) == width[c]);
+    });
+    return fixed;
+}
+
+// Drops the padding of every field; a field of spaces alone is then empty.
+void trim_padding(Sheet& sheet) {
+    for (SheetRow& row : sheet.rows) {
+        for (SheetCell& cell : row) {
+            const std::size_t from = cell.text.find_first_not_of(' ');
+            if (from == std::string::npos) {
+                cell = SheetCell{};
+                continue;
+            }
+            cell.text = cell.text.substr(from, cell.text.find_last_not_of(' ') + 1 - from);
+        }
+        while (!row.empty() && row.back().type == CellType::Empty) {
+            row.pop_back();
+        }
+    }
+    while (!sheet.rows.empty() && sheet.rows.back().empty()) {
+        sheet.rows.pop_back();
+    }
+}
+
 }  // namespace
 
 TextEncoding judge_text_encoding(std::string_view s) {
@@ -609,6 +675,10 @@ Parsed parse_csv(Bytes bytes, const ReadOptions& options, std::string name) {
         return p;
     }
     p.encoding = enc;
+    if (padded_fixed_width(p.sheet)) {
+        trim_padding(p.sheet);
+        p.notes.push_back("各字段等宽、以空格补齐（标签导出），已去掉字段两端的空格。");
+    }
     p.sheet.name = std::move(name);
     p.sheet_names = std::move(one.sheet_names);
     return p;

@@ -820,7 +820,7 @@ void on_text(void* ctx, const xmlChar* s, int n) {
 // against the same budget.
 void on_other(Page& p) {
     if (++p.elements > kMaxXmlElements) {
-        p.fail(too_many("HTML元素、注释和处理指令", kMaxXmlElements));
+        p.fail(too_many("HTML元素、注释、处理指令和标记错误", kMaxXmlElements));
     }
 }
 void on_comment(void* ctx, const xmlChar*) {
@@ -829,9 +829,15 @@ void on_comment(void* ctx, const xmlChar*) {
 void on_instruction(void* ctx, const xmlChar*, const xmlChar*) {
     on_other(page_of(ctx));
 }
-// A page as browsers forgive it has errors to spare; none is worth a word.
+// A page as browsers forgive it has errors to spare; none is worth a word. Each costs libxml2
+// a formatted message, more than an element does, so they count against the budget too: a page
+// of nothing but "<?>" is millions of them. The global handler's calls come without a parser.
 void on_message(void*, const char*, ...) {}
-void on_error(void*, xmlErrorPtr) {}
+void on_error(void* ctx, xmlErrorPtr) {
+    if (ctx != nullptr) {
+        on_other(page_of(ctx));
+    }
+}
 
 struct CtxtFree {
     void operator()(htmlParserCtxtPtr c) const { htmlFreeParserCtxt(c); }

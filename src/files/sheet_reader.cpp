@@ -213,6 +213,15 @@ bool bare_old_biff(Bytes b) {
     return len >= 4 && len <= 16;
 }
 
+// The markup a text file's head shows; a web archive, whose page is MIME-encoded, is none.
+SheetKind markup_kind(std::string_view head) {
+    return looks_xml2003(head)                     ? SheetKind::Xml2003
+           : looks_qet(head)                       ? SheetKind::Qet
+           : root_name(head) == "eplanlabelling"   ? SheetKind::Eplan
+           : looks_mime(head) || !looks_html(head) ? SheetKind::Unknown
+                                                   : SheetKind::Html;
+}
+
 }  // namespace
 
 Parsed parse_zip(Bytes bytes, SheetKind& kind, int sheet) {
@@ -248,6 +257,18 @@ const SheetCell& cell_at(const SheetRow& row, int column) {
                : empty;
 }
 
+SheetKind sheet_kind(std::span<const std::uint8_t> bytes) {
+    using namespace sheet;
+    if (starts(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        return SheetKind::Xls;
+    }
+    if (bytes.empty() || starts(bytes, "PK") || bare_old_biff(bytes) ||
+        !binary_kind(bytes).empty()) {
+        return SheetKind::Unknown;
+    }
+    return markup_kind(text_head(bytes));
+}
+
 SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view path,
                         const ReadOptions& options) {
     using namespace sheet;
@@ -269,22 +290,23 @@ SheetResult parse_sheet(std::span<const std::uint8_t> bytes, std::string_view pa
         const bool utf16 = starts(bytes, "\xFF\xFE") || starts(bytes, "\xFE\xFF") ||
                            options.encoding == TextEncoding::Utf16Le ||
                            options.encoding == TextEncoding::Utf16Be;
+        const SheetKind markup = what.empty() ? markup_kind(head) : SheetKind::Unknown;
         if (!what.empty()) {
             p = failed(SheetError::NotSpreadsheet, what);
-        } else if (looks_xml2003(head)) {
-            r.kind = SheetKind::Xml2003;
+        } else if (markup == SheetKind::Xml2003) {
+            r.kind = markup;
             p = parse_xml2003(bytes, wanted);
-        } else if (looks_qet(head)) {
-            r.kind = SheetKind::Qet;
+        } else if (markup == SheetKind::Qet) {
+            r.kind = markup;
             p = parse_qet(bytes, wanted);
-        } else if (root_name(head) == "eplanlabelling") {
-            r.kind = SheetKind::Eplan;
+        } else if (markup == SheetKind::Eplan) {
+            r.kind = markup;
             p = parse_eplan(bytes, wanted);
         } else if (looks_mime(head)) {
             // A single-file web page (.mht): its page is MIME-encoded.
             p = failed(SheetError::Html, "MHT");
-        } else if (looks_html(head)) {
-            r.kind = SheetKind::Html;
+        } else if (markup == SheetKind::Html) {
+            r.kind = markup;
             p = parse_html(bytes, wanted);
         } else if (head.starts_with("<?xml")) {
             p = failed(SheetError::NotSpreadsheet, "XML文件");

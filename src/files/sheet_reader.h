@@ -175,6 +175,10 @@ struct SheetResult {
     bool ok() const { return error == SheetError::None; }
 };
 
+// The kind of file the bytes hold as far as it shows without reading it: Unknown for a zip
+// package (told only once opened), for what is no spreadsheet and for plain text.
+SheetKind sheet_kind(std::span<const std::uint8_t> bytes);
+
 // `path` is UTF-8.
 SheetResult read_sheet(const std::string& path, const ReadOptions& options = {});
 // The same for bytes already read; `path` only names the file in messages.

@@ -54,7 +54,7 @@ std::string message(const SheetResult& r) {
 struct LongTextCase {
     const char* what;
     Bytes file;
-    std::size_t rows;  // rows read, every one with text in A to C
+    std::size_t rows;     // rows read, every one with text in A to C
     bool spaces = false;  // the text is spaces alone: a blank row to the import
 };
 
@@ -147,12 +147,19 @@ TEST(HostileSheets, TooComplexFilesAreRefusedWhole) {
          SheetError::TooComplex, "处理指令超过"},
         {"web page of comments past the element budget",
          [] {
-             const std::string page =
-                 "<table><tr><td>W1</td></tr></table>" +
-                 repeat("<!---->", static_cast<std::size_t>(kMaxXmlElements));
+             const std::string page = "<table><tr><td>W1</td></tr></table>" +
+                                      repeat("<!---->", static_cast<std::size_t>(kMaxXmlElements));
              return Bytes(page.begin(), page.end());
          }(),
-         SheetError::TooComplex, "注释和处理指令超过"},
+         SheetError::TooComplex, "注释、处理指令和标记错误超过"},
+        // libxml2 formats a message for each "<?>" it takes as text: errors count too.
+        {"web page of markup errors past the element budget",
+         [] {
+             const std::string page = "<table><tr><td>W1</td></tr></table>" +
+                                      repeat("<?>", static_cast<std::size_t>(kMaxXmlElements));
+             return Bytes(page.begin(), page.end());
+         }(),
+         SheetError::TooComplex, "标记错误超过"},
         {"xlsx sheet list past the sheet cap",
          xlsx_many_sheets(static_cast<std::size_t>(kMaxSheetsInBook) + 1), SheetError::TooComplex,
          "工作表超过"},
@@ -439,8 +446,7 @@ TEST(HostileSheets, PartsOfTheSameNameAreDamaged) {
          damage(damage(xlsx_file(cell, {twin}, true), "sheetX.xml", "sheet1.xml"), "sheetX.xml",
                 "sheet1.xml"),
          SheetError::Damaged, "同名"},
-        {"same name but for case", xlsx_file(cell, {twin_case}, true), SheetError::Damaged,
-         "同名"},
+        {"same name but for case", xlsx_file(cell, {twin_case}, true), SheetError::Damaged, "同名"},
     });
 }
 

@@ -126,12 +126,15 @@ TEST(SheetReader, CsvRecordsAsSpreadsheetsWriteThem) {
         {"UTF-8 signs of a wire list stay UTF-8", "10\xCE\xA9,5\xC2\xB0\n", {{"10Ω", "5°"}}},
         // Accented letters inside words: a Western list in UTF-8, valid GBK as well ("D茅bit").
         {"UTF-8 accented words stay UTF-8",
-         "D\xC3\xA9" "bit;N\xC2\xB0\nEmpf\xC3\xA4nger;\xC3\x9C" "ber\n",
+         "D\xC3\xA9"
+         "bit;N\xC2\xB0\nEmpf\xC3\xA4nger;\xC3\x9C"
+         "ber\n",
          {{"Débit", "N°"}, {"Empfänger", "Über"}},
          Delimiter::Semicolon},
         // The same bytes among digits are GBK hanzi ("毛" read as UTF-8 is "ë").
         {"GBK that reads as accented letters among digits",
-         "\xC3\xAB" "1,2\xC3\xAB\n",
+         "\xC3\xAB"
+         "1,2\xC3\xAB\n",
          {{"毛1", "2毛"}},
          Delimiter::Comma,
          TextEncoding::Gbk},
@@ -200,11 +203,42 @@ TEST(SheetReader, TheDelimiterIsFoundByOneRule) {
          Delimiter::Semicolon},
         {"none found: one column", "W-1\nW-2 x\n", {{"W-1"}, {"W-2 x"}}, Delimiter::Auto},
         // A tie between ',' and ';': decimal commas in the ';' fields decide for ';'.
-        {"decimal commas", "W1;1,5;X1:1\nW2;2,5;X1:2\n", {{"W1", "1,5", "X1:1"}, {"W2", "2,5", "X1:2"}},
+        {"decimal commas",
+         "W1;1,5;X1:1\nW2;2,5;X1:2\n",
+         {{"W1", "1,5", "X1:1"}, {"W2", "2,5", "X1:2"}},
          Delimiter::Semicolon},
         {"a tie without them", "a,b;c\nd,e;f\n", {{"a", "b;c"}, {"d", "e;f"}}, Delimiter::Comma},
         {"only the first 100 non-empty lines count", late_semicolons, late_rows},
     });
+}
+
+// A label export pads every field to one width; its fields are read without the padding, and
+// the result list says so. Spaces that are no padding stay.
+TEST(SheetReader, PaddedLabelExportsAreReadWithoutThePadding) {
+    check_text_cases({
+        {"three labels a line, the last line shorter",
+         "=A1-X1:1  ;=A1-X1:2  ;=A1-X1:10 \n=A1-X2:1  ;=A1-X2:2  \n",
+         {{"=A1-X1:1", "=A1-X1:2", "=A1-X1:10"}, {"=A1-X2:1", "=A1-X2:2"}},
+         Delimiter::Semicolon},
+        {"padding before the text, hanzi counted as one character each, a blank field",
+         "   线号;    端子\n  W12;  X1:1\n     ;  X1:2\n",
+         {{"线号", "端子"}, {"W12", "X1:1"}, {"", "X1:2"}},
+         Delimiter::Semicolon},
+        {"an editor stripped the padding of a line's last field",
+         "W1    ;X1:1  \nW22   ;X1:22\nW3    ;X3\n",
+         {{"W1", "X1:1"}, {"W22", "X1:22"}, {"W3", "X3"}},
+         Delimiter::Semicolon},
+        {"widths differ: the spaces are the text's own",
+         "W1 ;X1\nW22;X2 \nW3;X3\n",
+         {{"W1 ", "X1"}, {"W22", "X2 "}, {"W3", "X3"}},
+         Delimiter::Semicolon},
+        {"one line proves no width", "W1  ;X1  \n", {{"W1  ", "X1  "}}, Delimiter::Semicolon},
+    });
+    const SheetResult r = parse_sheet(bytes("W1  ;X1  \nW2  ;X2  \n"), "labels.txt");
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(1u, r.notes.size());
+    EXPECT_NE(std::string::npos, text::gbk_to_utf8(r.notes[0]).find("已去掉字段两端的空格"));
+    EXPECT_TRUE(parse_sheet(bytes("W1;X1\nW2;X2\n"), "plain.txt").notes.empty());
 }
 
 TEST(SheetReader, ExcelsSepLineSetsTheDelimiter) {
@@ -405,7 +439,8 @@ TEST(SheetReader, BrokenAndHostileFilesAreRefusedWithTheirMessage) {
          bytes("From: <Saved by Windows Internet Explorer 8>\r\nSubject: wires\r\nDate: Mon, 1 "
                "Jan 2024 10:00:00 +0800\r\nMIME-Version: 1.0\r\nContent-Type: "
                "multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"--=_NextPart\"\r\n\r\n"
-               "----=_NextPart\r\nContent-Type: text/html\r\n\r\n<table><tr><td>W1</td></tr></table>"),
+               "----=_NextPart\r\nContent-Type: "
+               "text/html\r\n\r\n<table><tr><td>W1</td></tr></table>"),
          SheetError::Html, "MHT"},
         {"XML of another kind", bytes("<?xml version=\"1.0\"?><project/>"),
          SheetError::NotSpreadsheet, "XML文件"},
