@@ -926,7 +926,9 @@ Parsed parse_html(Bytes bytes, int sheet) {
     if (p.failure.error != SheetError::None) {
         return p.failure;
     }
-    // Tables the page leaves open end with it.
+    // Tables the page leaves open end with it, as do the elements that hid markup: a <title>
+    // left open would otherwise keep every table's end from counting.
+    p.hidden = 0;
     while (!p.open.empty()) {
         p.end("table");
     }

@@ -100,6 +100,11 @@ TEST(WebSheets, HtmlTablesAsASpreadsheetShowsThem) {
          "</table></noscript><textarea><table><tr><td>x</table></textarea>"
          "<table><tr><td>W1<template><table><tr><td>y</table></template></td></tr></table>",
          {{"W1"}}},
+        // Left open (libxml2 stops at the NUL), such an element hides the rest of the page, and
+        // the table still ends.
+        {"a title left open in a cell",
+         std::string("<table><tr><td>W1<title\0</td><td>x</table>", 42),
+         {{"W1"}}},
     };
     for (const HtmlCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,8 +215,8 @@ std::string worksheet(const std::string& name, const std::string& rows) {
 
 // The kind of file is told by what follows a long script or comment at its start.
 TEST(WebSheets, KindIsToldPastALongScriptOrComment) {
-    const std::string script = "<script type=\"text/javascript\">var a = \"<td>\";" +
-                               std::string(1600, 'x') + "</script>";
+    const std::string script =
+        "<script type=\"text/javascript\">var a = \"<td>\";" + std::string(1600, 'x') + "</script>";
     const std::string comment = "<!-- " + std::string(3000, 'c') + " -->";
     const std::string table = "<table><tr><td>W1</td></tr></table>";
     struct Case {
@@ -284,8 +289,8 @@ TEST(WebSheets, Xml2003IndexesOutOfPlaceAreDamaged) {
         {"row not a number", "<Row ss:Index=\"x\"/>", "行号（ss:Index=x）"},
         {"cell 0", "<Row><Cell ss:Index=\"0\"/></Row>",
          "第1行的列号（ss:Index=0）无效：应在1-16384之间且大于前一格"},
-        {"cell over a merge",
-         "<Row><Cell ss:MergeAcross=\"2\"/><Cell ss:Index=\"3\"/></Row>", "列号（ss:Index=3）"},
+        {"cell over a merge", "<Row><Cell ss:MergeAcross=\"2\"/><Cell ss:Index=\"3\"/></Row>",
+         "列号（ss:Index=3）"},
         {"cell past the sheet", "<Row><Cell ss:Index=\"16385\"/></Row>", "列号"},
         {"the last row and column", "<Row ss:Index=\"1048576\"><Cell ss:Index=\"16384\"/></Row>",
          ""},
