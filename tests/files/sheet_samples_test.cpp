@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compat/qt.h"
+#include "files/file_test_util.h"
 #include "files/sheet_reader.h"
 #include "sheet_samples.h"
 #include "text/gbk.h"
@@ -96,6 +97,15 @@ void expect_cell(const QJsonObject& e, const SheetCell& c, const CellRules& rule
     }
 }
 
+// What a file's head shows is the kind reading it finds; a zip package and plain text show none.
+void expect_kind_from_head(const std::string& path, SheetKind read) {
+    const SheetKind shown =
+        read == SheetKind::Xlsx || read == SheetKind::Ods || read == SheetKind::Csv
+            ? SheetKind::Unknown
+            : read;
+    EXPECT_EQ(shown, sheet_kind(files::testing::read_bytes(path)));
+}
+
 // The spreadsheets: the active sheet's columns A to C, rows 1..1000; a workbook's list ends at
 // the first row blank in A and B, a text file's rows are its records.
 void check_spreadsheet(const std::string& name) {
@@ -104,6 +114,7 @@ void check_spreadsheet(const std::string& name) {
     const QJsonObject expected = read_json(sheet_samples_dir() + base + ".expected.json");
     const SheetResult r = read_sheet(sheet_samples_dir() + name);
     ASSERT_TRUE(r.ok()) << text::gbk_to_utf8(r.message);
+    expect_kind_from_head(sheet_samples_dir() + name, r.kind);
     const bool csv = name.ends_with(".csv");
     const SheetKind want = csv                       ? SheetKind::Csv
                            : name.ends_with(".xlsx") ? SheetKind::Xlsx
@@ -219,6 +230,7 @@ void check_wire_list(const std::string& name) {
     const SheetResult first = read_sheet(path);
     ASSERT_TRUE(first.ok()) << text::gbk_to_utf8(first.message);
     EXPECT_EQ(kind, first.kind);
+    expect_kind_from_head(path, first.kind);
     ASSERT_EQ(static_cast<std::size_t>(sheets.size()), first.sheet_names.size());
     std::vector<std::string> names;
     for (qt_size i = 0; i < sheets.size(); ++i) {
@@ -333,6 +345,7 @@ TEST(EcadSamples, QetSheetsAsExpected) {
             const SheetResult r = read_sheet(path, options);
             ASSERT_TRUE(r.ok()) << text::gbk_to_utf8(r.message);
             EXPECT_EQ(SheetKind::Qet, r.kind);
+            expect_kind_from_head(path, r.kind);
             ASSERT_EQ(static_cast<std::size_t>(sheets.size()), r.sheet_names.size());
             EXPECT_EQ(0, r.active_sheet);
             EXPECT_EQ(want["name"].toString().toStdString(), r.sheet.name);
