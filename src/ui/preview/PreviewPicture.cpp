@@ -193,9 +193,12 @@ void PreviewPicture::PaintDots(QPainter& painter, const QRect& exposed, const QS
         painter.scale(scale, scale);
         proof::DrawCopy(painter, c, settings, 0, 0, band);
         if (c.overflows) {
-            painter.setPen(QPen(kPreviewOverflow, kPreviewOverflowPen / scale));
+            // Inside the copy's ends, so the cut marks stay in sight.
+            const double pen = kPreviewOverflowPen / scale;
+            const double inset = 1.5 * pen;
+            painter.setPen(QPen(kPreviewOverflow, pen));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(0, 0, c.length_dots, band));
+            painter.drawRect(QRectF(inset, inset, c.length_dots - 2 * inset, band - 2 * inset));
         }
         painter.restore();
     });
