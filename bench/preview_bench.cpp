@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -141,6 +142,44 @@ void BM_PreviewHundredMillionCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewHundredMillionCopies)->Unit(benchmark::kMillisecond);
 
+// The same at a zoom (50, 100, 400 %), drawn from the job's lengths in printer dots: one paint at
+// the start, the middle or the end of 10^8 copies, and the preview command with its layout.
+void BM_PaintStripZoomed(benchmark::State& state) {
+    Job job(1000, 100, true);
+    job.strip.SetZoom(static_cast<int>(state.range(0)));
+    job.editor.OnPreview();
+    ui::PreviewPicture* picture = job.strip.picture();
+    QImage img(picture->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&img);
+        picture->Paint(painter, img.rect(), img.size());  // the width is known once painted
+    }
+    const std::int64_t w = picture->GetContentWidth();
+    const std::int64_t origins[] = {0, w / 2, w - 1920};
+    picture->SetOrigin(std::max<std::int64_t>(0, origins[state.range(1)]));
+    for (auto _ : state) {
+        QPainter painter(&img);
+        picture->Paint(painter, img.rect(), img.size());
+    }
+    state.counters["copies"] = static_cast<double>(picture->stripIndex().copy_count());
+    state.counters["width_px"] = static_cast<double>(w);
+    job.strip.SetZoom(0);
+}
+BENCHMARK(BM_PaintStripZoomed)
+    ->ArgsProduct({{50, 100, 400}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewHundredMillionCopiesZoomed(benchmark::State& state) {
+    Job job(1000, 100, true);
+    job.strip.SetZoom(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        job.editor.OnPreview();
+    }
+    state.counters["copies"] = static_cast<double>(job.strip.picture()->stripIndex().copy_count());
+    job.strip.SetZoom(0);
+}
+BENCHMARK(BM_PreviewHundredMillionCopiesZoomed)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // What the layout keeps, against the copies it stands for.
 void BM_LayoutMemory(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
@@ -172,6 +211,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // The zoom the strip keeps goes to a settings file of its own, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -26,6 +26,11 @@
 #include "ui/symbol_font.h"
 
 namespace qvprt::proof {
+bool any_printable(const layout::CompiledJob& job) {
+    return std::any_of(job.records.begin(), job.records.end(),
+                       [](const model::SegmentNode& n) { return model::is_printable(n); });
+}
+
 namespace {
 
 // Everything on the page is placed in printer dots, 12 to the millimetre.
@@ -54,11 +59,6 @@ QFont PageFont(int dots, bool bold = false) {
         f.setWeight(QFont::Bold);
     }
     return f;
-}
-
-bool any_printable(const layout::CompiledJob& job) {
-    return std::any_of(job.records.begin(), job.records.end(),
-                       [](const model::SegmentNode& n) { return model::is_printable(n); });
 }
 
 std::string info_line(const layout::CompiledJob& job) {

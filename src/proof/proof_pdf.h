@@ -31,6 +31,9 @@ struct ProofResult {
     QByteArray pdf;
 };
 
+// Whether the job has a row that prints: the rest is only asked for when it has.
+bool any_printable(const layout::CompiledJob& job);
+
 // The PDF in memory. Refuses a job without a printable row, and a proof of too many copies.
 ProofResult make_pdf(const layout::CompiledJob& job, ProofKind kind, const ProofHeader& header);
 

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/coded_values.h"
+#include "model/text_codes.h"
+#include "proof/proof_strip.h"
+#include "text/bytes.h"
 #include "text/gbk.h"
 
 namespace qvprt::proof {
@@ -44,8 +48,9 @@ class Proof : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    using Tweak = std::function<void(std::size_t, model::SegmentNode&)>;
     layout::CompiledJob Job(const std::vector<Row>& rows, char cut = model::kCutLine,
-                            int repeat = 1) {
+                            int repeat = 1, const Tweak& tweak = nullptr) {
         settings_.cut_mode = cut;
         settings_.default_auto_font = 0;
         settings_.default_font_size = 1;
@@ -62,6 +67,9 @@ class Proof : public ::testing::Test {
                 fields_[i].feed_dots = fields_[i].length_dots;
             }
             lines_.emplace_back(text::gbk(rows[i].line1), text::gbk(rows[i].line2));
+            if (tweak) {
+                tweak(i, fields_[i]);
+            }
         }
         std::vector<layout::RowSource> sources;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -240,6 +248,90 @@ TEST_F(Proof, ALongJobFillsThePagesItShould) {
         ASSERT_NE(first, std::string::npos) << buf;
         EXPECT_EQ(all.find(buf, first + 1), std::string::npos) << buf;
     }
+}
+
+// Serial values 8..11.
+void SerialEightToEleven(std::size_t, model::SegmentNode& n) {
+    n.has_serial = 1;
+    n.serial_natural = 1;
+    text::copy_field(n.serial_start, "8");
+    text::copy_field(n.serial_end, "11");
+}
+
+// W1 twice (20 mm), an unticked row, then K8..K11 twice (10 mm): 480 dots, then 8 × 120.
+TEST_F(Proof, TheIndexFindsTheCopiesOverAnyStretchOfTube) {
+    const std::string k = "K№";  // the mark the serial value takes the place of
+    const layout::CompiledJob job =
+        Job({Row("W1"), Row("X", "", false), Row(k, "", true, 10)}, model::kCutHalf, 2,
+            [](std::size_t i, model::SegmentNode& n) {
+                if (i == 2) {
+                    SerialEightToEleven(i, n);
+                }
+            });
+    StripIndex index;
+    index.Build(job);
+    EXPECT_EQ(index.copy_count(), 10);
+    EXPECT_EQ(index.length_dots(), 1440);
+    EXPECT_EQ(index.RowLeft(0), 0);
+    EXPECT_EQ(index.RowLeft(1), 480);  // an unticked row takes no tube
+    EXPECT_EQ(index.RowLeft(2), 480);
+    EXPECT_EQ(index.RowLeft(3), -1);
+    EXPECT_EQ(index.RowAt(479), 0);
+    EXPECT_EQ(index.RowAt(480), 2);
+    EXPECT_EQ(index.RowAt(1440), -1);
+
+    struct Case {
+        std::int64_t x0, x1;
+        std::vector<std::pair<std::int64_t, std::string>> copies;  // left end, text
+    };
+    const Case cases[] = {
+        {0, 1, {{0, "W1"}}},
+        {479, 481, {{240, "W1"}, {480, "K8"}}},
+        {700, 850, {{600, "K9"}, {720, "K10"}, {840, "K11"}}},
+        {1000, 1100, {{960, "K8"}, {1080, "K9"}}},  // the second repetition starts again at 8
+        {1439, 5000, {{1320, "K11"}}},
+        {1440, 5000, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::int64_t, std::string>> got;
+        index.ForEach(c.x0, c.x1, [&](const StripCopy& copy, std::int64_t left) {
+            got.emplace_back(left, copy.text);
+            EXPECT_EQ(copy.length_dots, copy.row == 1 ? 240 : 120);
+        });
+        EXPECT_EQ(got, c.copies) << c.x0 << ".." << c.x1;
+    }
+    bool more = false;
+    const std::vector<StripCopy> first = strip_copies(job, 3, &more);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[2].text, "K8");
+    EXPECT_EQ(first[2].record, &job.records[2]);
+    EXPECT_TRUE(more);
+    strip_copies(job, 10, &more);
+    EXPECT_FALSE(more);
+}
+
+// 1000 rows × repeat 100 × serial 0..999: the last copy is found without walking the others.
+TEST_F(Proof, TheIndexReachesTheEndOfAHundredMillionCopies) {
+    const std::string k = "K№";  // the mark the serial value takes the place of
+    const layout::CompiledJob job =
+        Job(std::vector<Row>(1000, Row(k, "", true, 10)), model::kCutLine, 100,
+            [](std::size_t, model::SegmentNode& n) {
+                n.has_serial = 1;
+                n.serial_natural = 1;
+                text::copy_field(n.serial_start, "0");
+                text::copy_field(n.serial_end, "999");
+            });
+    StripIndex index;
+    index.Build(job);
+    ASSERT_EQ(index.copy_count(), 100'000'000);
+    EXPECT_EQ(index.length_dots(), std::int64_t{100'000'000} * 120);
+    std::vector<std::string> texts;
+    index.ForEach(index.length_dots() - 1, index.length_dots(),
+                  [&](const StripCopy& c, std::int64_t) {
+                      texts.push_back(c.text);
+                      EXPECT_EQ(c.row, 1000);
+                  });
+    EXPECT_EQ(texts, std::vector<std::string>{"K999"});
 }
 
 TEST_F(Proof, NothingPrintableWritesNothing) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,10 +17,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdlib>
 
 #include "build_dir.h"
 #include "editor/editor_access.h"
 #include "text/gbk.h"
+#include "ui/editor/ProofMenu.h"
 #include "ui/preview/StatusWindow.h"
 #include "ui/preview/TrueSizeWindow.h"
 #include "ui_helpers.h"
@@ -64,7 +67,8 @@ class PrintPartsTest : public QObject {
         w.window->command(ID_PRINT)->trigger();
         QVERIFY(w.editor().printing_in_parts());
         QVERIFY(s->isVisible());
-        QCOMPARE(s->statusText(), QStringLiteral("当前打印到585段！等本次打印完成后，再继续打印！"));
+        QCOMPARE(s->statusText(),
+                 QStringLiteral("当前打印到585段！等本次打印完成后，再继续打印！"));
         QCOMPARE(s->partLabel()->text(), QStringLiteral("第1/2部分：第1-585段"));
         QVERIFY(s->partLabel()->isVisible());
         QCOMPARE(s->progressBar()->value(), 585);
@@ -148,6 +152,86 @@ class PrintPartsTest : public QObject {
         QCOMPARE(w.prompts.messages.size(), std::size_t{1});
     }
 
+    // 打印核对清单 without its dialog: the answer the dialog would give is scripted, "print to
+    // file" as PDF, read back with pdftotext.
+    void checkListGoesToThePrinterTheDialogChose() {
+        testing::Window w;
+        editor::Editor& e = w.editor();
+        e.AddRow();
+        e.AddRow();
+        editor::testing::Grid(e).SetCellText(0, editor::COL_TEXT, "A1");
+        editor::testing::Grid(e).SetCellText(1, editor::COL_TEXT, text::gbk("电机M1"));
+        editor::testing::Grid(e).SetCellText(2, editor::COL_TEXT, "X9");
+        e.SetRowCheck(2, false);
+        const layout::CompiledJob job = e.Compile(layout::Form::Edit);
+        const QString dir = testing::build_path(QStringLiteral("print-list"));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+
+        struct Case {
+            const char* name;
+            QString file;
+            bool accept;
+            bool written;
+            std::string message;  // empty for none
+        };
+        const Case cases[] = {
+            {"cancelled", dir + QStringLiteral("/a.pdf"), false, false, ""},
+            {"printed", dir + QStringLiteral("/b.pdf"), true, true, ""},
+            {"printer refuses", dir + QStringLiteral("/missing/c.pdf"), true, false,
+             "无法打印核对清单：打印机没有接受此任务。"},
+        };
+        for (const Case& c : cases) {
+            w.prompts.messages.clear();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            int asked = 0;
+            PrintCheckList(
+                printer,
+                [&](QPrinter& p) {
+                    ++asked;
+                    p.setOutputFormat(QPrinter::PdfFormat);
+                    p.setOutputFileName(c.file);
+                    return c.accept;
+                },
+                w.prompts, job);
+            QCOMPARE(asked, 1);
+            QVERIFY2(QFile::exists(c.file) == c.written, c.name);
+            QCOMPARE(w.prompts.messages.size(), std::size_t{c.message.empty() ? 0u : 1u});
+            if (!c.message.empty()) {
+                QCOMPARE(w.prompts.messages[0].text, c.message);
+            }
+            if (!c.written) {
+                continue;
+            }
+            const QString out = dir + QStringLiteral("/text.txt");
+            const QByteArray cmd = "pdftotext -enc UTF-8 -layout '" + QFile::encodeName(c.file) +
+                                   "' '" + QFile::encodeName(out) + "'";
+            QCOMPARE(std::system(cmd.constData()), 0);
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            const auto a1 = text.indexOf(QStringLiteral("A1"));
+            const auto m1 = text.indexOf(QStringLiteral("电机M1"));
+            QVERIFY2(a1 >= 0 && m1 > a1, qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("核对清单")));
+            QVERIFY(!text.contains(QStringLiteral("X9")));  // unticked: not printed, not listed
+        }
+
+        // Nothing to print: told so, and no dialog comes up.
+        e.SetRowCheck(0, false);
+        e.SetRowCheck(1, false);
+        w.prompts.messages.clear();
+        QPrinter printer(QPrinter::HighResolution);
+        bool asked = false;
+        PrintCheckList(
+            printer, [&](QPrinter&) { return asked = true; }, w.prompts,
+            e.Compile(layout::Form::Edit));
+        QVERIFY(!asked);
+        QCOMPARE(w.prompts.messages.size(), std::size_t{1});
+        QCOMPARE(w.prompts.messages[0].text, std::string("没有选择（或录入）打印内容！"));
+    }
+
     // 100 % shows a millimetre as a millimetre (corrected by the calibration); the zoom steps,
     // follows Ctrl + wheel and is there again in the next window.
     void trueSizeViewZoomsAndKeepsItsZoom() {
@@ -210,7 +294,7 @@ class PrintPartsTest : public QObject {
             texts << a->text();
         }
         QCOMPARE(texts, (QStringList{QStringLiteral("打印勾选的行"), QStringLiteral("打印全部行"),
-                                    QStringLiteral("打印第…段至第…段...")}));
+                                     QStringLiteral("打印第…段至第…段...")}));
         editor::testing::Grid(w.editor()).SetCellText(0, editor::COL_TEXT, "A1");
         w.editor().SetRowCheck(0, false);
         button->menu()->actions()[1]->trigger();

@@ -34,21 +34,35 @@ void SavePdf(editor::Prompts& prompts, const CompileJob& compile, proof::ProofKi
 }
 
 void PrintList(QWidget& owner, editor::Prompts& prompts, const CompileJob& compile) {
-    const layout::CompiledJob job = compile();
-    const proof::ProofHeader header{text::gbk("核对清单"), proof::today_text()};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, &owner);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    if (proof::paint_pages(printer, job, proof::ProofKind::List, header) == 0) {
-        prompts.ShowMessage(text::gbk("没有选择（或录入）打印内容！"), text::gbk("提示"),
-                            editor::MessageIcon::Exclamation);
-    }
+    PrintCheckList(
+        printer,
+        [&owner](QPrinter& p) {
+            QPrintDialog dialog(&p, &owner);
+            return dialog.exec() == QDialog::Accepted;
+        },
+        prompts, compile());
 }
 
 }  // namespace
+
+void PrintCheckList(QPrinter& printer, const AskPrinter& ask, editor::Prompts& prompts,
+                    const layout::CompiledJob& job) {
+    if (!proof::any_printable(job)) {
+        prompts.ShowMessage(text::gbk("没有选择（或录入）打印内容！"), text::gbk("提示"),
+                            editor::MessageIcon::Exclamation);
+        return;
+    }
+    if (!ask(printer)) {
+        return;
+    }
+    const proof::ProofHeader header{text::gbk("核对清单"), proof::today_text()};
+    if (proof::paint_pages(printer, job, proof::ProofKind::List, header) == 0) {
+        prompts.ShowMessage(text::gbk("无法打印核对清单：打印机没有接受此任务。"),
+                            text::gbk("提示"), editor::MessageIcon::Exclamation);
+    }
+}
 
 void AttachProofMenu(QToolButton& button, QWidget& owner, editor::Prompts& prompts,
                      CompileJob compile) {

@@ -7,6 +7,7 @@
 #include "editor/ports.h"
 #include "layout/compile.h"
 
+class QPrinter;
 class QToolButton;
 class QWidget;
 
@@ -17,5 +18,12 @@ namespace qvprt::ui {
 using CompileJob = std::function<layout::CompiledJob()>;
 void AttachProofMenu(QToolButton& button, QWidget& owner, editor::Prompts& prompts,
                      CompileJob compile);
+
+// Where and how to print, the system's print dialog in the window; false when the user cancels.
+using AskPrinter = std::function<bool(QPrinter&)>;
+// The check-off list of `job` on `printer` once `ask` agreed. A job with nothing to print is
+// refused before anything is asked; a printer that cannot be opened is reported as such.
+void PrintCheckList(QPrinter& printer, const AskPrinter& ask, editor::Prompts& prompts,
+                    const layout::CompiledJob& job);
 
 }  // namespace qvprt::ui

@@ -1,17 +1,35 @@
 #include "ui/preview/PreviewStrip.h"
 
+#include <QKeySequence>
+#include <QMenu>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <algorithm>
 
+#include "proof/zoom.h"
 #include "ui/preview/PreviewPicture.h"
+#include "ui/preview/TrueSizeWindow.h"
 
 namespace qvprt::ui {
+namespace {
+const QString kZoomKey = QStringLiteral("preview/stripZoom");
+
+QString ZoomText(int percent) {
+    return percent == proof::kStandardZoom ? QStringLiteral("标准")
+                                           : QStringLiteral("%1%").arg(percent);
+}
+}  // namespace
 
 PreviewStrip::PreviewStrip(QWidget* parent)
     : QWidget(parent),
       picture_(new PreviewPicture(this)),
-      bar_(new QScrollBar(Qt::Horizontal, this)) {
+      bar_(new QScrollBar(Qt::Horizontal, this)),
+      out_(new QToolButton(this)),
+      zoom_button_(new QToolButton(this)),
+      in_(new QToolButton(this)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kPreviewBackground);
@@ -22,6 +40,78 @@ PreviewStrip::PreviewStrip(QWidget* parent)
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &PreviewStrip::OnTimer);
     timer_.start(kFirstAdjustMs);
+
+    // Out of the Tab order, as the scroll bar is: the keys for the zoom are Ctrl + plus/minus.
+    for (QToolButton* b : {out_, zoom_button_, in_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    out_->setText(QStringLiteral("−"));
+    out_->setToolTip(QStringLiteral("缩小 (Ctrl+-)"));
+    in_->setText(QStringLiteral("+"));
+    in_->setToolTip(QStringLiteral("放大 (Ctrl++)"));
+    zoom_button_->setObjectName(QStringLiteral("stripZoom"));
+    zoom_button_->setToolTip(QStringLiteral("缩放：100% 为实际大小"));
+    zoom_button_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(zoom_button_);
+    connect(menu->addAction(ZoomText(proof::kStandardZoom)), &QAction::triggered, this,
+            [this] { SetZoom(proof::kStandardZoom); });
+    menu->addSeparator();
+    for (const int z : proof::kZoomSteps) {
+        connect(menu->addAction(z == 100 ? QStringLiteral("100%（实际大小）") : ZoomText(z)),
+                &QAction::triggered, this, [this, z] { SetZoom(z); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("适合窗口")), &QAction::triggered, this,
+            &PreviewStrip::ZoomToFit);
+    connect(menu->addAction(QStringLiteral("校准...")), &QAction::triggered, this, [this] {
+        if (TrueSizeWindow::Calibrate(this, PixelsPerMm())) {
+            ApplyZoom();
+        }
+    });
+    zoom_button_->setMenu(menu);
+    connect(out_, &QToolButton::clicked, this, &PreviewStrip::ZoomOut);
+    connect(in_, &QToolButton::clicked, this, &PreviewStrip::ZoomIn);
+    connect(picture_, &PreviewPicture::zoomWheel, this,
+            [this](int step) { step > 0 ? ZoomIn() : ZoomOut(); });
+    // Anywhere in the main window, as a browser's zoom keys are.
+    new QShortcut(QKeySequence::ZoomIn, this, [this] { ZoomIn(); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), this, [this] { ZoomIn(); });
+    new QShortcut(QKeySequence::ZoomOut, this, [this] { ZoomOut(); });
+    zoom_ = proof::clamp_zoom(QSettings().value(kZoomKey, proof::kStandardZoom).toInt());
+    ApplyZoom();
+}
+
+double PreviewStrip::PixelsPerMm() const {
+    return TrueSizeWindow::PixelsPerMmOf(*this);
+}
+
+void PreviewStrip::SetZoom(int percent) {
+    zoom_ = proof::clamp_zoom(percent);
+    QSettings().setValue(kZoomKey, zoom_);
+    ApplyZoom();
+}
+
+void PreviewStrip::ZoomIn() {
+    SetZoom(proof::zoom_in(zoom_));
+}
+
+void PreviewStrip::ZoomOut() {
+    SetZoom(proof::zoom_out(zoom_));
+}
+
+void PreviewStrip::ZoomToFit() {
+    // The marks of a cut-less boundary reach 1 mm past the band, above and below.
+    const int band = proof::band_dots(picture_->job().settings);
+    SetZoom(proof::fit_zoom(picture_->height() - 4, band + 2 * model::dots_per_mm, PixelsPerMm()));
+}
+
+void PreviewStrip::ApplyZoom() {
+    picture_->SetZoom(
+        zoom_, zoom_ == proof::kStandardZoom ? 0.0 : proof::pixels_per_dot(PixelsPerMm(), zoom_));
+    zoom_button_->setText(ZoomText(zoom_));
+    // The width and the marker's place are known once painted; the marker stays in view.
+    picture_->repaint();
+    Adjust();
 }
 
 void PreviewStrip::Reposition(const QRect& rect) {
@@ -37,7 +127,15 @@ void PreviewStrip::resizeEvent(QResizeEvent* /*event*/) {
 
 void PreviewStrip::LayoutChildren() {
     picture_->setGeometry(0, 0, width(), std::max(0, height() - kScrollBarHeight));
-    bar_->setGeometry(0, std::max(0, height() - kScrollBarHeight), width(), kScrollBarHeight);
+    const int y = std::max(0, height() - kScrollBarHeight);
+    const int box = 2 * kZoomButton + kZoomBox;
+    bar_->setGeometry(0, y, std::max(0, width() - box), kScrollBarHeight);
+    int x = std::max(0, width() - box);
+    for (QToolButton* b : {out_, zoom_button_, in_}) {
+        const int w = b == zoom_button_ ? kZoomBox : kZoomButton;
+        b->setGeometry(x, y, w, kScrollBarHeight);
+        x += w;
+    }
 }
 
 void PreviewStrip::SetPreviewHeight(double millimetres) {

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "model/job_settings.h"
+#include "proof/zoom.h"
 #include "ui/style.h"
 
 namespace qvprt::ui {
@@ -25,8 +26,8 @@ namespace {
 
 const QString kZoomKey = QStringLiteral("preview/trueSizeZoom");
 const QString kCalibrationKey = QStringLiteral("preview/calibration");
-// A view of the first copies only: a job of 10^8 copies is kilometres of tube.
-constexpr std::int64_t kMaxViewCopies = 20000;
+// Widgets are at most 2^24 pixels wide; a job of 10^8 copies is kilometres of tube.
+constexpr double kMaxWidgetWidth = 16777215.0;
 constexpr int kMarginDots = 24;
 constexpr int kLabelDots = 40;
 
@@ -37,26 +38,18 @@ TrueSizeStrip::TrueSizeStrip(QWidget* parent) : QWidget(parent) {
 }
 
 bool TrueSizeStrip::SetJob(const layout::CompiledJob& job) {
-    job_ = job;
-    bool more = false;
-    copies_ = proof::strip_copies(job_, kMaxViewCopies, &more);
-    starts_.clear();
-    length_ = 0;
-    for (const proof::StripCopy& c : copies_) {
-        starts_.push_back(length_);
-        length_ += std::max(1, c.length_dots);
-    }
-    band_ = proof::band_dots(job_.settings);
+    index_.Build(job);
+    band_ = proof::band_dots(index_.job().settings);
     SetScale(scale_);
-    return !more;
+    return whole_;
 }
 
 void TrueSizeStrip::SetScale(double pixels_per_dot) {
     scale_ = pixels_per_dot;
-    const double w = static_cast<double>(length_ + 2 * kMarginDots) * scale_;
+    const double w = static_cast<double>(index_.length_dots() + 2 * kMarginDots) * scale_;
     const double h = (band_ + 2 * kMarginDots + kLabelDots) * scale_;
-    // Widgets are at most 2^24 pixels wide; the rest of a longer strip is left out.
-    setFixedSize(static_cast<int>(std::min(std::ceil(w), 16777215.0)),
+    whole_ = w <= kMaxWidgetWidth;
+    setFixedSize(static_cast<int>(std::min(std::ceil(w), kMaxWidgetWidth)),
                  static_cast<int>(std::ceil(h)));
     update();
 }
@@ -68,20 +61,19 @@ void TrueSizeStrip::paintEvent(QPaintEvent* event) {
     p.scale(scale_, scale_);
     const double x0 = event->rect().left() / scale_ - kMarginDots;
     const double x1 = (event->rect().right() + 1) / scale_ - kMarginDots;
-    // The first copy that reaches into the exposed part, then on until one starts past it.
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), static_cast<std::int64_t>(x0));
-    std::size_t i = it == starts_.begin() ? 0 : static_cast<std::size_t>(it - starts_.begin()) - 1;
     QFont label;
     label.setPixelSize(kLabelDots * 3 / 4);
-    for (; i < copies_.size() && static_cast<double>(starts_[i]) < x1 + 1; ++i) {
-        const double x = static_cast<double>(starts_[i] + kMarginDots);
-        proof::DrawCopy(p, copies_[i], job_.settings, x, kMarginDots, band_);
-        p.setPen(Qt::black);
-        p.setFont(label);
-        p.drawText(
-            QRectF(x, kMarginDots + band_ + kMarginDots / 2, copies_[i].length_dots, kLabelDots),
-            Qt::AlignHCenter | Qt::AlignTop, QString::number(copies_[i].row));
-    }
+    const model::JobSettings& settings = index_.job().settings;
+    index_.ForEach(
+        static_cast<std::int64_t>(std::floor(x0)) - 1, static_cast<std::int64_t>(std::ceil(x1)) + 1,
+        [&](const proof::StripCopy& c, std::int64_t left) {
+            const double x = static_cast<double>(left + kMarginDots);
+            proof::DrawCopy(p, c, settings, x, kMarginDots, band_);
+            p.setPen(Qt::black);
+            p.setFont(label);
+            p.drawText(QRectF(x, kMarginDots + band_ + kMarginDots / 2, c.length_dots, kLabelDots),
+                       Qt::AlignHCenter | Qt::AlignTop, QString::number(c.row));
+        });
 }
 
 TrueSizeWindow::TrueSizeWindow(const layout::CompiledJob& job, QWidget* parent)
@@ -101,7 +93,11 @@ TrueSizeWindow::TrueSizeWindow(const layout::CompiledJob& job, QWidget* parent)
     connect(in, &QPushButton::clicked, this, &TrueSizeWindow::ZoomIn);
     connect(actual, &QPushButton::clicked, this, [this] { SetZoom(100); });
     connect(fit, &QPushButton::clicked, this, &TrueSizeWindow::ZoomToFit);
-    connect(calibrate, &QPushButton::clicked, this, &TrueSizeWindow::Calibrate);
+    connect(calibrate, &QPushButton::clicked, this, [this] {
+        if (Calibrate(this, PixelsPerMm())) {
+            Apply();
+        }
+    });
     auto* bar = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(out), static_cast<QWidget*>(zoom_label_),
                        static_cast<QWidget*>(in), static_cast<QWidget*>(actual),
@@ -121,64 +117,58 @@ TrueSizeWindow::TrueSizeWindow(const layout::CompiledJob& job, QWidget* parent)
     new QShortcut(QKeySequence::ZoomOut, this, [this] { ZoomOut(); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this, [this] { SetZoom(100); });
 
-    if (!strip_->SetJob(job)) {
-        note_->setText(QStringLiteral("只显示前 %1 个标记").arg(kMaxViewCopies));
+    strip_->SetJob(job);
+    zoom_ = proof::clamp_zoom(QSettings().value(kZoomKey, 100).toInt());
+    if (zoom_ == proof::kStandardZoom) {
+        zoom_ = 100;
     }
-    zoom_ = std::clamp(QSettings().value(kZoomKey, 100).toInt(), kZoomSteps[0],
-                       kZoomSteps[std::size(kZoomSteps) - 1]);
     Apply();
     resize(900, 260);
 }
 
 double TrueSizeWindow::Calibration() {
-    const double c = QSettings().value(kCalibrationKey, 1.0).toDouble();
-    return c > 0.2 && c < 5.0 ? c : 1.0;
+    return proof::sane_calibration(QSettings().value(kCalibrationKey, 1.0).toDouble());
 }
 
 void TrueSizeWindow::SetCalibration(double factor) {
     QSettings().setValue(kCalibrationKey, factor);
 }
 
+double TrueSizeWindow::PixelsPerMmOf(const QWidget& widget) {
+    const QScreen* s = widget.screen();
+    return proof::pixels_per_mm(s != nullptr ? s->physicalDotsPerInchX() : 0.0, Calibration());
+}
+
 double TrueSizeWindow::PixelsPerMm() const {
-    const QScreen* s = screen();
-    const double dpi =
-        s != nullptr && s->physicalDotsPerInchX() > 0 ? s->physicalDotsPerInchX() : 96.0;
-    return dpi / 25.4 * Calibration();
+    return PixelsPerMmOf(*this);
 }
 
 void TrueSizeWindow::Apply() {
-    strip_->SetScale(PixelsPerMm() / model::dots_per_mm * zoom_ / 100.0);
+    strip_->SetScale(proof::pixels_per_dot(PixelsPerMm(), zoom_));
     zoom_label_->setText(QStringLiteral("%1 %").arg(zoom_));
+    note_->setText(strip_->whole() ? QString() : QStringLiteral("任务太长，只显示开头部分"));
 }
 
 void TrueSizeWindow::SetZoom(int percent) {
-    zoom_ = std::clamp(percent, 5, kZoomSteps[std::size(kZoomSteps) - 1]);
+    zoom_ = proof::clamp_zoom(percent);
+    if (zoom_ == proof::kStandardZoom) {
+        zoom_ = 100;
+    }
     QSettings().setValue(kZoomKey, zoom_);
     Apply();
 }
 
 void TrueSizeWindow::ZoomIn() {
-    for (const int z : kZoomSteps) {
-        if (z > zoom_) {
-            SetZoom(z);
-            return;
-        }
-    }
+    SetZoom(proof::zoom_in(zoom_));
 }
 
 void TrueSizeWindow::ZoomOut() {
-    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
-        if (*it < zoom_) {
-            SetZoom(*it);
-            return;
-        }
-    }
+    SetZoom(proof::zoom_out(zoom_));
 }
 
 void TrueSizeWindow::ZoomToFit() {
     const double dots = strip_->band_height() + 2 * kMarginDots + kLabelDots;
-    const double room = area_->viewport()->height();
-    SetZoom(static_cast<int>(room / (dots * PixelsPerMm() / model::dots_per_mm) * 100.0));
+    SetZoom(proof::fit_zoom(area_->viewport()->height(), dots, PixelsPerMm()));
 }
 
 bool TrueSizeWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -196,19 +186,19 @@ bool TrueSizeWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TrueSizeWindow::Calibrate() {
+bool TrueSizeWindow::Calibrate(QWidget* parent, double pixels_per_mm) {
     // A 100 mm bar at the current calibration; the user tells what a real ruler reads on it.
-    QDialog d(this);
+    QDialog d(parent);
     d.setObjectName(QStringLiteral("calibration"));
     d.setWindowTitle(QStringLiteral("校准"));
     auto* ruler = new QLabel(&d);
-    const int px = static_cast<int>(std::lround(PixelsPerMm() * 100));
+    const int px = static_cast<int>(std::lround(pixels_per_mm * 100));
     QPixmap bar(px + 1, 30);
     bar.fill(Qt::white);
     {
         QPainter p(&bar);
         for (int mm = 0; mm <= 100; ++mm) {
-            const int x = static_cast<int>(std::lround(mm * PixelsPerMm()));
+            const int x = static_cast<int>(std::lround(mm * pixels_per_mm));
             p.drawLine(x, 0, x, mm % 10 == 0 ? 20 : mm % 5 == 0 ? 14 : 8);
         }
     }
@@ -224,10 +214,12 @@ void TrueSizeWindow::Calibrate() {
     form->addRow(ruler);
     form->addRow(QStringLiteral("用尺子量得这条线长："), measured);
     form->addRow(ok);
-    if (d.exec() == QDialog::Accepted && measured->value() > 0) {
-        SetCalibration(Calibration() * 100.0 / measured->value());
-        Apply();
+    if (d.exec() != QDialog::Accepted) {
+        return false;
     }
+    const double before = Calibration();
+    SetCalibration(proof::recalibrated(before, measured->value()));
+    return Calibration() != before;
 }
 
 }  // namespace qvprt::ui

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QWidget>
-#include <vector>
 
 #include "layout/compile.h"
 #include "proof/proof_strip.h"
@@ -21,32 +20,31 @@ class TrueSizeStrip : public QWidget {
     Q_OBJECT
   public:
     explicit TrueSizeStrip(QWidget* parent = nullptr);
-    // Answers false when the job has more copies than the view draws (the first ones are shown).
+    // Answers false when the job is longer than a widget can be wide at this scale (its start is
+    // shown).
     bool SetJob(const layout::CompiledJob& job);
     // Screen pixels per printer dot.
     void SetScale(double pixels_per_dot);
     double scale() const { return scale_; }
     int band_height() const { return band_; }
     // The copies' lengths, in dots.
-    std::int64_t length_dots() const { return length_; }
+    std::int64_t length_dots() const { return index_.length_dots(); }
+    // Whether all of it fits in the widget at this scale.
+    bool whole() const { return whole_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    layout::CompiledJob job_;
-    std::vector<proof::StripCopy> copies_;
-    std::vector<std::int64_t> starts_;  // each copy's left end, dots
-    std::int64_t length_ = 0;
+    proof::StripIndex index_;
     int band_ = 0;
+    bool whole_ = true;
     double scale_ = 1.0;
 };
 
 class TrueSizeWindow : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kZoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400, 600, 800};
-
     explicit TrueSizeWindow(const layout::CompiledJob& job, QWidget* parent = nullptr);
 
     // Percent; kept in the settings.
@@ -59,6 +57,11 @@ class TrueSizeWindow : public QDialog {
     // Screen millimetres that 100 mm on a real ruler measure at 100 %, kept in the settings.
     static double Calibration();
     static void SetCalibration(double factor);
+    // Asks the user to measure a 100 mm bar drawn at `pixels_per_mm`; answers whether the
+    // calibration changed.
+    static bool Calibrate(QWidget* parent, double pixels_per_mm);
+    // Screen pixels per millimetre at 100 % for a widget on its screen, calibration included.
+    static double PixelsPerMmOf(const QWidget& widget);
     // Screen pixels per millimetre at 100 %: the screen's physical size, corrected.
     double PixelsPerMm() const;
     TrueSizeStrip* strip() const { return strip_; }
@@ -67,7 +70,6 @@ class TrueSizeWindow : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Calibrate();
     void Apply();
 
     TrueSizeStrip* strip_;

@@ -1,9 +1,13 @@
 // Pictures of the preview strip for a person to check: PNGs in the build folder.
 #include <QDir>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
+#include "model/coded_values.h"
 #include "preview_harness.h"
+#include "proof/zoom.h"
 #include "ui/build_dir.h"
 
 namespace qvprt::ui {
@@ -27,6 +31,56 @@ QString Save(PreviewHarness& h, const char* name) {
 class PreviewScreenshots : public QObject {
     Q_OBJECT
   private slots:
+    // The zoom a shot sets is kept in a settings file of the test's own.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().remove(QStringLiteral("preview/stripZoom"));
+    }
+    void cleanupTestCase() { QSettings().remove(QStringLiteral("preview/stripZoom")); }
+
+    // The job from its lengths in dots at 50, 100 and 400 %, and the three cut modes at 100 %:
+    // a strip as tall as in a window that fills a 1280 × 1024 screen.
+    void zoomed_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<char>("cut");
+        QTest::newRow("zoom-50") << 50 << model::kCutHalf;
+        QTest::newRow("zoom-100") << 100 << model::kCutHalf;
+        QTest::newRow("zoom-400") << 400 << model::kCutHalf;
+        QTest::newRow("zoom-100-none") << 100 << model::kCutNone;
+        QTest::newRow("zoom-100-line") << 100 << model::kCutLine;
+    }
+    void zoomed() {
+        QFETCH(int, zoom);
+        QFETCH(char, cut);
+        PreviewHarness h(QSize(1000, 200));
+        editor::testing::Settings(h.editor).cut_mode = cut;
+        const struct {
+            const char* text;
+            const char* text2;
+            int length_dots;  // 0: as long as its text
+            int repeat;
+        } rows[] = {
+            {"L1-101", "", 240, 1}, {"电源 A相", "", 0, 1}, {"N-PE", "", 120, 3},
+            {"K1", "线号", 240, 1}, {"W№", "", 180, 1},
+        };
+        for (int r = 0; r < 5; ++r) {
+            model::SegmentNode& n = h.Row(r, rows[r].text, rows[r].text2);
+            n.font_size = 2;
+            if (rows[r].length_dots != 0) {
+                n.auto_length = 0;
+                n.length_dots = static_cast<std::uint16_t>(rows[r].length_dots);
+            }
+            model::set_repeat(n, rows[r].repeat);
+        }
+        PreviewHarness::Serial(*editor::testing::Records(h.editor).at(4), 'n', "8", "10");
+        h.editor.MakeRowCurrent(1);
+        h.strip.SetZoom(zoom);
+        h.Preview();
+        h.strip.scrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QVERIFY(!Save(h, QTest::currentDataTag()).isEmpty());
+        h.strip.SetZoom(proof::kStandardZoom);
+    }
+
     void shortJob() {
         PreviewHarness h;
         h.Row(0, "L1-101");

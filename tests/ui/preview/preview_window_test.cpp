@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "ui/build_dir.h"
@@ -78,7 +80,11 @@ class PreviewWindowTest : public QObject {
         QCOMPARE(w.window->previewWindow()->picture()->GetHeightMm(), 9.0);
     }
 
+    // In the standard look, then at 100 % and 400 %, whose zoom goes to a settings file of the
+    // test's own.
     void screenshotOfTheWindowWithItsPreview() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().remove(QStringLiteral("preview/stripZoom"));
         testing::Window w;
         w.window->setWindowState(Qt::WindowNoState);
         w.window->resize(1280, 800);
@@ -97,6 +103,17 @@ class PreviewWindowTest : public QObject {
         const QString path = testing::build_path(QStringLiteral("qvprt-preview-window.png"));
         QVERIFY(w.window->grab().toImage().save(path));
         qInfo("screenshot: %s", qPrintable(path));
+        auto* strip = w.window->findChild<PreviewStrip*>();
+        QVERIFY(strip != nullptr);
+        for (const int zoom : {100, 400}) {
+            strip->SetZoom(zoom);
+            QApplication::processEvents();
+            const QString zoomed =
+                testing::build_path(QStringLiteral("qvprt-preview-window-%1.png").arg(zoom));
+            QVERIFY(w.window->grab().toImage().save(zoomed));
+            qInfo("screenshot: %s", qPrintable(zoomed));
+        }
+        QSettings().remove(QStringLiteral("preview/stripZoom"));
     }
 };
 
