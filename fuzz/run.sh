@@ -145,9 +145,16 @@ keep_corpus() {
   # Files are named by their content's hash: one found again is the same input.
   find "$work/own/$reader" "fuzz/corpus/$reader" -type f -size -4097c -exec cp -n -t "$small" {} +
   # Edges alone decide, not how often each runs: a few hundred inputs instead of thousands.
-  nice -n 19 build/fuzz/fuzz/fuzz_${reader}_reader -merge=1 -use_counters=0 -max_len=4096 \
-    -rss_limit_mb="$rss_limit" -malloc_limit_mb="$rss_limit" "$merged" "$small" \
+  # One process runs them all: the sanitizer's quarantine of freed memory is kept small, as in a
+  # run, so that it does not count against the memory limit.
+  ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32" nice -n 19 \
+    build/fuzz/fuzz/fuzz_${reader}_reader -merge=1 -use_counters=0 -max_len=4096 \
+    -rss_limit_mb="$rss_limit" -malloc_limit_mb="$rss_limit" -artifact_prefix="$work/merge-$reader-" \
+    "$merged" "$small" \
     >"$work/own/$reader.merge.log" 2>&1
+  # Inputs kept by name are findings: they stay whatever the merge made of them.
+  find "fuzz/corpus/$reader" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' \
+    -exec cp -t "$merged" {} +
   rm -rf "fuzz/corpus/$reader"
   mv "$merged" "fuzz/corpus/$reader"
   echo "$reader: kept $(find "fuzz/corpus/$reader" -type f | wc -l) inputs," \
