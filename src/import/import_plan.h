@@ -89,7 +89,7 @@ struct GridShape {
     std::vector<int> row_bytes;
     std::vector<std::uint8_t> row_enabled;
     bool new_row_enabled = true;
-    int max_rows = 0;   // the grid's limit (model::kMaxRows)
+    int max_rows = 0;  // the grid's limit (model::kMaxRows)
     // Whether two lines written into 1-based grid row `row` (0: a row the import adds) would be
     // wider than that row's segment once fitted; unset: none would.
     std::function<bool(int row, std::string_view line1, std::string_view line2)> too_wide;
@@ -150,8 +150,9 @@ struct ImportPlan {
     std::vector<PlannedMarker> markers;  // every marker of every row read, in order
     std::vector<PlannedRow> rows;        // every row read from the first row to the end
     ReadEnd end = ReadEnd::SheetEnd;
-    // Sheet row where reading ended; 0 at the sheet's end. BlankRow: the blank row; LastRow: a text file's first row not read, or the
-    // row of the first marker past the grid's end; RowsCut: the last row read.
+    // Sheet row where reading ended; 0 at the sheet's end. BlankRow: the blank row; LastRow: a text
+    // file's first row not read, or the row of the first marker past the grid's end; RowsCut: the
+    // last row read.
     int end_row = 0;
     // The blank row that ended reading holds a boolean or error value in a used column (such
     // cells read as empty): what the dialog says beside 空行结束.

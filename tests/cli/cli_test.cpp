@@ -246,7 +246,8 @@ TEST_F(CliTest, WrongCallsAreUsageErrors) {
         {{"dump", csv, "--line1", "{A}:{B}", "--line2", "{B}" + std::string(49, '-')},
          "qvprt-cli: 字段内容和下行内容的模板有误：列名以外的文字连同两行之间的换行已有51字节，"
          "超过每段最大长度50字节"},
-        {{"dump", csv, "--first-row", "0"}, "qvprt-cli: --first-row：应为1到2000之间的整数，而不是'0'"},
+        {{"dump", csv, "--first-row", "0"},
+         "qvprt-cli: --first-row：应为1到2000之间的整数，而不是'0'"},
         {{"dump", csv, "--delimiter", "pipe"},
          "qvprt-cli: --delimiter: expected comma, semicolon, tab or auto, got 'pipe'"},
         {{"dump", csv, "--skip-blank=yes"}, "qvprt-cli: unknown option --skip-blank for dump"},
@@ -754,20 +755,20 @@ TEST_F(CliTest, AMissingSheetNamesAFewOfMany) {
     for (int i = 2; i <= 3000; ++i) {
         sheets += "<sheet name=\"" + std::string(2000, 'L') + std::to_string(i) + "\"/>";
     }
-    const std::vector<std::uint8_t> bytes = files::testing::xlsx_file(
-        "", {{"xl/workbook.xml",
-              "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets></workbook>"}});
+    const std::vector<std::uint8_t> bytes =
+        files::testing::xlsx_file("", {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" +
+                                                               sheets + "</sheets></workbook>"}});
     std::ofstream(Path("many.xlsx"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     const Result r = Cli({"dump", "many.xlsx", "--sheet", "99999"}, dir_.string());
     EXPECT_EQ(r.status, 1);
     const std::string l31 = std::string(31, 'L') + "…";
-    EXPECT_EQ(Lines(r.err),
-              std::vector<std::string>{"qvprt-cli: --sheet '99999'：文件“many.xlsx”中没有这个工作表；"
-                                       "它有3000个工作表：1 'S', 2 '" + l31 + "', 3 '" + l31 +
-                                       "', 4 '" + l31 + "', 5 '" + l31 + "', …, 3000 '" + l31 +
-                                       "'"});
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{
+                                "qvprt-cli: --sheet '99999'：文件“many.xlsx”中没有这个工作表；"
+                                "它有3000个工作表：1 'S', 2 '" +
+                                l31 + "', 3 '" + l31 + "', 4 '" + l31 + "', 5 '" + l31 +
+                                "', …, 3000 '" + l31 + "'"});
 }
 
 // A QElectroTech project straight to markers: its defaults, the presets (built in, saved in the
@@ -904,9 +905,10 @@ TEST_F(CliTest, WorkedExamplesSheetsAndDelimiters) {
             EXPECT_EQ(DumpRows(r.out), c.rows) << c.args[2];
         }
         const Result r = Cli({"dump", "two.xlsx", "--sheet", "3"}, dir_.string());
-        EXPECT_EQ(Lines(r.err), std::vector<std::string>{
-                                    "qvprt-cli: --sheet '3'：文件“two.xlsx”中没有这个工作表；它有2个"
-                                    "工作表：1 'S', 2 '柜2'"});
+        EXPECT_EQ(Lines(r.err),
+                  std::vector<std::string>{
+                      "qvprt-cli: --sheet '3'：文件“two.xlsx”中没有这个工作表；它有2个"
+                      "工作表：1 'S', 2 '柜2'"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -1033,8 +1035,9 @@ TEST_F(CliTest, PdfWritesTheTickedRowsOrRefuses) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(list).rfind("%PDF-", 0), 0u);
     const std::string text_file = Path("list.txt");
-    ASSERT_EQ(std::system(("pdftotext -layout -enc UTF-8 '" + list + "' '" + text_file + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("pdftotext -layout -enc UTF-8 '" + list + "' '" + text_file + "'").c_str()),
+        0);
     const std::string text = ReadFile(text_file);
     std::size_t at = 0;
     // The compiled text: the full-width brackets are the printer's narrow ones.
@@ -1069,7 +1072,9 @@ namespace {
 // A Western list in Windows-1252 reads as the user says; a name the option does not know is
 // refused in Chinese like the rest.
 TEST_F(CliTest, EncodingOfATextList) {
-    std::ofstream(Path("west.csv"), std::ios::binary) << "D\xE9" "bit;M\xFC" "ller\r\n";
+    std::ofstream(Path("west.csv"), std::ios::binary) << "D\xE9"
+                                                         "bit;M\xFC"
+                                                         "ller\r\n";
     const Result r = Cli({"dump", "west.csv", "--encoding", "windows-1252"}, dir_.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(DumpRows(r.out), std::vector<std::string>{"Débit|Müller*1"});

@@ -109,9 +109,8 @@ int repeat_of(const std::string& text) {
     if (t.isEmpty() || !whole.match(t).hasMatch()) {
         return 1;
     }
-    const QString digits = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))
-                               ? t.mid(1)
-                               : t;
+    const QString digits =
+        t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? t.mid(1) : t;
     const bool negative = t.startsWith(QLatin1Char('-'));
     bool ok = false;
     const long long v = digits.toLongLong(&ok);

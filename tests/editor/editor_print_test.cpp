@@ -217,9 +217,8 @@ struct LongJob {
             for (std::size_t at = model::kStreamHeaderBytes;
                  at + model::kStreamRecordBytes < job.size();) {
                 const std::size_t n = job[at + model::kStreamTextLengthAt];
-                v.emplace_back(reinterpret_cast<const char*>(job.data()) + at +
-                                   model::kStreamRecordBytes,
-                               5);
+                v.emplace_back(
+                    reinterpret_cast<const char*>(job.data()) + at + model::kStreamRecordBytes, 5);
                 at += model::kStreamRecordBytes + n;
             }
         }
@@ -261,7 +260,8 @@ TEST_F(PrintPartsTest, EachPartWaitsForContinueAndAReadyPrinter) {
     // A second print, or an import (which takes the status window), waits for this one.
     f.editor.OnPrint();
     f.editor.ImportSpreadsheet("any.csv");
-    EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>(2, "当前打印尚未完成，请先继续或取消打印！")));
+    EXPECT_EQ(f.prompts.Texts(),
+              (std::vector<std::string>(2, "当前打印尚未完成，请先继续或取消打印！")));
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Refused);
     // 继续打印 while the printer still feeds part 1: it waits for the printer.
     f.status.PressContinue();
@@ -309,8 +309,9 @@ TEST_F(PrintPartsTest, ACancelledPrintGoesOnWhereItStopped) {
     EXPECT_FALSE(f.editor.printing_in_parts());
     EXPECT_FALSE(f.editor.printer_link().is_open());
     EXPECT_EQ(f.editor.last_outcome(), Outcome::Cancelled);
-    EXPECT_EQ(f.prompts.Texts(), (std::vector<std::string>{
-                                     "已取消打印。打印机已收到至第585段，下次打印可从第586段继续。"}));
+    EXPECT_EQ(
+        f.prompts.Texts(),
+        (std::vector<std::string>{"已取消打印。打印机已收到至第585段，下次打印可从第586段继续。"}));
 
     // 是: from the part after the last one the printer had.
     f.prompts.three_way = {Answer::Yes};
@@ -347,7 +348,8 @@ TEST_F(PrintPartsTest, AnEditedJobOrAnotherRangeForgetsWhereItStopped) {
         {"edited", [](LongJob& t) { t.f.editor.SetRowCheck(999, false); }, {}},
         {"copies", [](LongJob& t) { t.f.editor.OnCopiesChanged("3"); }, {}},
         {"other rows", [](LongJob&) {}, {printing::PrintRange::Kind::All}},
-        {"undone", [](LongJob& t) {
+        {"undone",
+         [](LongJob& t) {
              t.f.editor.SetRowCheck(999, false);
              t.f.editor.Undo();
          },
