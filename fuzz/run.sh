@@ -54,21 +54,25 @@ for reader in project udisk csv text html xml2003 xls xlsx ods qet eplan; do
 done
 shopt -s nullglob
 seeds="$work/seeds"
-# Copies the files given (none is fine) into the folder named last.
-seed() { [ $# -gt 1 ] && cp "$@"; return 0; }
-seed "$work"/corpus-start/*.qvk "$seeds/project/"
-seed "$work"/corpus-start/*.qvu "$seeds/udisk/"
-seed "$work"/corpus-start/*.csv "$samples"/*.csv "$wirelists"/*.csv "$wirelists"/*.tsv \
+# Copies the files given into the folder named last; a pattern that matched nothing gives none.
+copy_in() {
+  if [ "$#" -ge 2 ]; then
+    cp "$@"
+  fi
+}
+copy_in "$work"/corpus-start/*.qvk "$seeds/project/"
+copy_in "$work"/corpus-start/*.qvu "$seeds/udisk/"
+copy_in "$work"/corpus-start/*.csv "$samples"/*.csv "$wirelists"/*.csv "$wirelists"/*.tsv \
   "$wirelists"/*.txt "$seeds/csv/"
 # The text target's first byte picks the options: 0 is "find both".
 for f in "$seeds"/csv/*; do
   { printf '\0'; cat "$f"; } >"$seeds/text/$(basename "$f")"
 done
-seed "$work"/corpus-start/*.html "$wirelists"/*.htm "$seeds/html/"
-seed "$work"/corpus-start/*.xml "$wirelists"/*.xml "$seeds/xml2003/"
-seed "$work"/corpus-start/*.xls "$samples"/*.xls "$seeds/xls/"
-seed "$work"/corpus-start/*.qet "$ecad"/*.qet "$seeds/qet/"
-seed "$work"/corpus-start/*.eplan.xml "$seeds/eplan/"
+copy_in "$work"/corpus-start/*.html "$wirelists"/*.htm "$seeds/html/"
+copy_in "$work"/corpus-start/*.xml "$wirelists"/*.xml "$seeds/xml2003/"
+copy_in "$work"/corpus-start/*.xls "$samples"/*.xls "$seeds/xls/"
+copy_in "$work"/corpus-start/*.qet "$ecad"/*.qet "$seeds/qet/"
+copy_in "$work"/corpus-start/*.eplan.xml "$seeds/eplan/"
 # The zip readers' targets take their XML parts joined by NUL bytes, stored in a zip of their
 # own; the packages as they are go in too.
 python3 - "$work" "$samples" <<'PY'
