@@ -262,8 +262,8 @@ SheetKind sheet_kind(std::span<const std::uint8_t> bytes) {
     if (starts(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         return SheetKind::Xls;
     }
-    if (bytes.empty() || starts(bytes, "PK") || bare_old_biff(bytes) ||
-        !binary_kind(bytes).empty()) {
+    if (bytes.empty() || starts(bytes, "PK\x03\x04") || starts(bytes, "PK\x05\x06") ||
+        bare_old_biff(bytes) || !binary_kind(bytes).empty()) {
         return SheetKind::Unknown;
     }
     return markup_kind(text_head(bytes));
